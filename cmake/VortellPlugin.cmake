@@ -1,0 +1,56 @@
+# The VORTELL plug-in: one juce_add_plugin target whose shared code is the static
+# library `Vortell`, linked by the tests and benchmarks.
+set(VORTELL_FORMATS VST3 LV2 Standalone)
+if(APPLE)
+    list(APPEND VORTELL_FORMATS AU)
+endif()
+
+set(VORTELL_LV2_URI "https://halvorn.example/plugins/vortell")
+
+juce_add_plugin(Vortell
+    PRODUCT_NAME "VORTELL"
+    PLUGIN_NAME "VORTELL Instrument - MultiOut"
+    COMPANY_NAME "Halvorn"
+    VERSION 1.1.0
+    PLUGIN_MANUFACTURER_CODE Hlvn
+    PLUGIN_CODE Vrtl
+    IS_SYNTH TRUE
+    NEEDS_MIDI_INPUT TRUE
+    NEEDS_MIDI_OUTPUT FALSE
+    IS_MIDI_EFFECT FALSE
+    EDITOR_WANTS_KEYBOARD_FOCUS FALSE
+    NEEDS_CURL TRUE
+    COPY_PLUGIN_AFTER_BUILD FALSE
+    LV2URI "${VORTELL_LV2_URI}"
+    VST3_CATEGORIES Instrument Fx
+    FORMATS ${VORTELL_FORMATS})
+
+# Sources are collected per folder so that new files need no edit here.
+file(GLOB_RECURSE VORTELL_SOURCES CONFIGURE_DEPENDS
+    ${CMAKE_SOURCE_DIR}/params/*.cpp
+    ${CMAKE_SOURCE_DIR}/state/*.cpp
+    ${CMAKE_SOURCE_DIR}/dsp/*.cpp
+    ${CMAKE_SOURCE_DIR}/fx/*.cpp
+    ${CMAKE_SOURCE_DIR}/plugin/*.cpp
+    ${CMAKE_SOURCE_DIR}/ui/*.cpp)
+target_sources(Vortell PRIVATE ${VORTELL_SOURCES})
+target_include_directories(Vortell PUBLIC ${CMAKE_SOURCE_DIR})
+
+target_compile_definitions(Vortell
+    PUBLIC
+        JUCE_WEB_BROWSER=0
+        JUCE_USE_CURL=1
+        JUCE_USE_FLAC=0
+        JUCE_USE_OGGVORBIS=0
+        JUCE_VST3_CAN_REPLACE_VST2=0
+        JUCE_DISPLAY_SPLASH_SCREEN=0
+        JucePlugin_LV2URI="${VORTELL_LV2_URI}"
+        VORTELL_UPDATE_SERVER_URL="${VORTELL_UPDATE_SERVER_URL}")
+
+target_link_libraries(Vortell
+    PRIVATE
+        juce::juce_audio_utils
+        juce::juce_audio_processors
+    PUBLIC
+        vortell_options
+        juce::juce_recommended_config_flags)
