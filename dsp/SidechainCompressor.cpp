@@ -35,8 +35,10 @@ float SidechainCompressor::gainForLevel (float level) const noexcept
 {
     if (!(level > thresholdLinear))
         return 1.0f;
-    const float gain =
-        std::pow (10.0f, 0.05f * (20.0f * std::log10 (level) - thresholdDb) * (1.0f / ratio - 1.0f));
+    // 10^(0.05·(level dB − threshold dB)·(1/ratio − 1)), as one logarithm and one exponential.
+    constexpr float ln10Over20 = 0.11512925f;
+    const float overDb = 20.0f * std::log10 (level) - thresholdDb;
+    const float gain = std::exp (ln10Over20 * overDb * (1.0f / ratio - 1.0f));
     return std::clamp (gain, 0.0f, 1.0f);
 }
 
