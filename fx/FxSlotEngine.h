@@ -40,9 +40,6 @@ public:
     int getBlockSize() const noexcept { return blockSize; }
     int getNumChannels() const noexcept { return numChannels; }
 
-    /** The effect bank of slot 0–2, null before prepare. */
-    EffectBank* getBank (int slot) const noexcept { return banks[(size_t)slot].get(); }
-
     /** Whether any of the first min(n, size) flags is set; false for a null vector. */
     static bool blockHasTrigger (const std::vector<uint8_t>* flags, int n) noexcept;
 
