@@ -1,5 +1,6 @@
 #include "plugin/PluginProcessor.h"
 
+#include "plugin/ProjectState.h"
 #include "plugin/SharedResources.h"
 
 PluginProcessor::PluginProcessor()
@@ -29,9 +30,16 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     buffer.clear();
 }
 
-void PluginProcessor::getStateInformation (juce::MemoryBlock&) {}
+void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    ProjectState::write (*stateManager, destData);
+}
 
-void PluginProcessor::setStateInformation (const void*, int) {}
+void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    ProjectState::read (*stateManager, data, sizeInBytes);
+    stateChanged.exchange (true);
+}
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
