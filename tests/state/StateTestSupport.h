@@ -68,3 +68,19 @@ inline ParameterIndex firstStored (const char* fragment)
             return i;
     return pidx::kNumParameters;
 }
+
+/** Builds the preset tree the preset tests share under `root`:
+    Factory/{A,b,C}, Factory/Drums/{Kick}, empty Factory/FX, Artists/Jo/{Y}, User/{u1}, User/Live/{L1}. */
+inline void buildPresetTree (const juce::File& root)
+{
+    const char* files[] = {"Factory/A",    "Factory/b", "Factory/C",   "Factory/Drums/Kick",
+                           "Artists/Jo/Y", "User/u1",   "User/Live/L1"};
+    for (const auto* path : files)
+    {
+        const auto file = root.getChildFile (juce::String (path) + ".vortell");
+        file.getParentDirectory().createDirectory();
+        file.replaceWithText ("<STATE><PRESET PRESET_NAME=\"" + file.getFileNameWithoutExtension() +
+                              "\"/></STATE>");
+    }
+    root.getChildFile ("Factory/FX").createDirectory();
+}
