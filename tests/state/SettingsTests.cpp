@@ -20,7 +20,7 @@ struct SettingsProcessor
                    .getNonexistentChildFile ("vortell-settings", "");
         root.createDirectory();
         settingsIn (root).replaceWithText (text);
-        processor = std::make_unique<Proc> (root);
+        processor = std::make_unique<TestProcessor> (root);
     }
     ~SettingsProcessor()
     {
@@ -28,20 +28,9 @@ struct SettingsProcessor
         root.deleteRecursively();
     }
 
-    struct Proc : TestProcessor
-    {
-        explicit Proc (const juce::File& r)
-        {
-            manager.reset();
-            root.deleteRecursively();
-            root = r;
-            manager = std::make_unique<StateManager> (this, r);
-        }
-    };
-
     StateManager& sm() { return *processor->manager; }
     juce::File root;
-    std::unique_ptr<Proc> processor;
+    std::unique_ptr<TestProcessor> processor;
 };
 } // namespace
 
@@ -92,15 +81,13 @@ TEST (Settings, AnUnreadableFileIsKeptAsideBeforeANewOneIsWritten)
 TEST (Settings, TwoInstancesMergeTheirFavouriteChanges)
 {
     SettingsProcessor p (R"(<Settings favorites="User/Old"/>)");
-    SettingsProcessor::Proc second (p.root);
+    TestProcessor second (p.root);
     ASSERT_TRUE (p.sm().set_favorite ("User", "A", true));
     ASSERT_TRUE (second.manager->set_favorite ("User", "B", true));
     ASSERT_TRUE (p.sm().set_favorite ("User", "Old", false));
 
     const auto onDisk = UntrustedXml::parseFile (settingsIn (p.root))->getStringAttribute ("favorites");
     EXPECT_EQ (onDisk, "User/A|User/B");
-    second.manager.reset();
-    second.root = juce::File(); // shared root: deleted once, by `p`
 }
 
 TEST (Settings, SaveEqToPresetReadsTheFirstCharacter)

@@ -10,9 +10,12 @@
 class TestProcessor : public juce::AudioProcessor
 {
 public:
-    TestProcessor()
-        : root (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                    .getNonexistentChildFile ("vortell-state-test", ""))
+    /** Over a fresh root of its own, deleted with the processor, or over `sharedRoot`, left in place. */
+    explicit TestProcessor (const juce::File& sharedRoot = {})
+        : root (sharedRoot != juce::File() ? sharedRoot
+                                           : juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                                 .getNonexistentChildFile ("vortell-state-test", "")),
+          ownsRoot (sharedRoot == juce::File())
     {
         manager = std::make_unique<StateManager> (this, root);
     }
@@ -20,7 +23,8 @@ public:
     ~TestProcessor() override
     {
         manager.reset();
-        root.deleteRecursively();
+        if (ownsRoot)
+            root.deleteRecursively();
     }
 
     const juce::String getName() const override { return "Test"; }
@@ -41,6 +45,7 @@ public:
     void setStateInformation (const void*, int) override {}
 
     juce::File root;
+    bool ownsRoot = true;
     std::unique_ptr<StateManager> manager;
 };
 
