@@ -303,6 +303,35 @@ TEST (EffectRoutingInPipeline, MasterLaneIsNeverDuckedAndAnEmptyBlockPublishesUn
     EXPECT_EQ (p->sidechainGain.load(), 1.0f);
 }
 
+TEST (EffectRoutingInPipeline, PublishedGainIsTheMinimumOfTheWholeHostBlock)
+{
+    // A burst early in a block four times the prepared size, then silence: the last piece alone
+    // would publish a milder gain than the block's lowest.
+    Signal input = constant (2, 2048, 0.0f);
+    for (int c = 0; c < 2; ++c)
+        std::fill (input[(size_t)c].begin() + 100, input[(size_t)c].begin() + 400, 0.9f);
+
+    auto whole = makeProcessor (512);
+    setParameter (*whole, pidx::GLOBAL_SC_MASTER, 3.0f);
+    run (*whole, input, 2048);
+
+    auto pieces = makeProcessor (512);
+    setParameter (*pieces, pidx::GLOBAL_SC_MASTER, 3.0f);
+    float lowest = 1.0f, last = 1.0f;
+    for (int start = 0; start < 2048; start += 512)
+    {
+        Signal piece (2);
+        for (int c = 0; c < 2; ++c)
+            piece[(size_t)c].assign (input[(size_t)c].begin() + start,
+                                     input[(size_t)c].begin() + start + 512);
+        run (*pieces, piece, 512);
+        last = pieces->sidechainGain.load();
+        lowest = std::min (lowest, last);
+    }
+    EXPECT_LT (lowest, last);
+    EXPECT_EQ (whole->sidechainGain.load(), lowest);
+}
+
 TEST (EffectRoutingInPipeline, MasterPathWithAllSlotsActiveAllocatesNothing)
 {
     auto p = makeProcessor (512, 48000.0, 2, true);
