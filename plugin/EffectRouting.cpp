@@ -42,7 +42,7 @@ void add (juce::AudioBuffer<float>& dest, const juce::AudioBuffer<float>& source
 }
 
 /** Sums the lanes selected by `useLane` into slot inputs `firstInput` … `firstInput` + 2 by their sends
-    and runs `engine` into `output`. Returns whether any input got a lane. */
+    and runs `engine` into `output`. */
 template <typename UseLane>
 void runEngine (const Context& context, FxSlotEngine& engine, int firstInput, int output, UseLane useLane,
                 int laneMask) noexcept
@@ -92,6 +92,11 @@ Result process (const Context& context) noexcept
         result.anySend[(size_t)lane - 1] =
             sends (snapshot, lane, 0) || sends (snapshot, lane, 1) || sends (snapshot, lane, 2);
     const bool anySendAtAll = result.anySend[0] || result.anySend[1] || result.anySend[2];
+
+    // Without an output channel there is nothing to feed, duck or sum.
+    if (C <= 0)
+        return result;
+
     const auto engineLane = [&] (int lane)
     { return context.audible[(size_t)lane - 1] && result.anySend[(size_t)lane - 1]; };
 
