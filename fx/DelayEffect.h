@@ -21,9 +21,6 @@ public:
     /** Forgets the echoes and the smoothed state without touching the line memory. */
     void reset() noexcept;
 
-    /** Length of each line in samples. */
-    int getLineLength() const noexcept { return lineLength; }
-
 private:
     float tap (const std::vector<float>& line, float ms) const noexcept;
 
