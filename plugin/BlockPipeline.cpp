@@ -1,5 +1,7 @@
 #include "plugin/PluginProcessor.h"
 
+#include "dsp/PerformanceGates.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -7,18 +9,6 @@ namespace
 {
 /** Host tempi outside this range are taken as the nearest end of it. */
 constexpr double kMinBpm = 20.0, kMaxBpm = 999.0, kDefaultBpm = 120.0;
-
-/** The MIDI notes that hold the nine lane sends in performance mode, gate g = lane g/3 + 1,
-    slot g mod 3. */
-constexpr int kGateNotes[9] = {24, 26, 28, 29, 31, 33, 35, 36, 38};
-
-int gateForNote (int note)
-{
-    for (int g = 0; g < 9; ++g)
-        if (kGateNotes[g] == note)
-            return g;
-    return -1;
-}
 } // namespace
 
 //==============================================================================
@@ -159,7 +149,7 @@ void PluginProcessor::handleMidiGates (const juce::MidiBuffer& midi, const SubBl
 {
     // The performance switch is read from its atomic: a note-on must see the switch as it is now.
     const auto performance =
-        stateManager->param_values[pidx::GLOBAL_PERFORMANCE_MODE]->load (std::memory_order_relaxed) >= 0.5f;
+        stateManager->param_values[pidx::GLOBAL_PERFORMANCE_MODE]->load (std::memory_order_relaxed);
     const auto end = piece.start + piece.length;
 
     // Events are taken by position; events before 0 or past the block's end go with the first or
@@ -171,17 +161,7 @@ void PluginProcessor::handleMidiGates (const juce::MidiBuffer& midi, const SubBl
         if (!piece.isLast && meta.samplePosition >= end)
             break;
 
-        const auto message = meta.getMessage();
-        if (message.isNoteOn())
-        {
-            if (const auto gate = gateForNote (message.getNoteNumber()); gate >= 0 && performance)
-                sendGates[(size_t)gate].store (1, std::memory_order_relaxed);
-        }
-        else if (message.isNoteOff (true))
-        {
-            if (const auto gate = gateForNote (message.getNoteNumber()); gate >= 0)
-                sendGates[(size_t)gate].store (0, std::memory_order_relaxed);
-        }
+        PerformanceGates::handleMessage (meta.getMessage(), performance, sendGates);
     }
 }
 

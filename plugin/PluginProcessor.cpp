@@ -127,6 +127,9 @@ void PluginProcessor::prepareToPlay (double sampleRate, int maximumExpectedSampl
 
     prepared = true;
 
+    firstCompressor = std::make_unique<SidechainCompressor> ((float)sampleRate);
+    secondCompressor = std::make_unique<SidechainCompressor> ((float)sampleRate);
+
     if (!rateChanged)
     {
         // Same rate: all running state stays. What depends on the block size or the channel count
@@ -150,6 +153,9 @@ void PluginProcessor::reset()
         mainFxEngine->reset();
     if (masterLaneFxEngine != nullptr)
         masterLaneFxEngine->reset();
+    for (auto* compressor : {firstCompressor.get(), secondCompressor.get()})
+        if (compressor != nullptr)
+            compressor->reset();
 }
 
 //==============================================================================

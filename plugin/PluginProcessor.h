@@ -1,7 +1,9 @@
 #pragma once
 
+#include "dsp/SidechainCompressor.h"
 #include "fx/FxSlotEngine.h"
 #include "params/ParameterIndex.h"
+#include "plugin/EffectRouting.h"
 #include "plugin/GainSmoother.h"
 #include "plugin/LookaheadDelay.h"
 #include "plugin/PluginProcessorBase.h"
@@ -90,11 +92,7 @@ public:
 
 private:
     /** Which effects route a piece of the block took. */
-    enum class FxPath
-    {
-        none,
-        plain
-    };
+    using FxPath = EffectRouting::Path;
 
     /** One piece of a host block: samples [start, start + length) of the host buffer. */
     struct SubBlock
@@ -115,6 +113,7 @@ private:
         double bpm = 120.0;
         FxPath fxPath = FxPath::none;
         bool anySend[3] = {false, false, false};
+        EffectRouting::Result routing;
     };
 
     static constexpr int kNumWorkBuffers = 16;
@@ -147,6 +146,7 @@ private:
     //==============================================================================
     // Effect sends (EffectSends.cpp)
     void runEffectSends (BlockContext& ctx);
+    EffectRouting::Context effectRoutingContext (const BlockContext& ctx);
     bool isLaneAudible (int lane) const;
 
     //==============================================================================
@@ -179,6 +179,10 @@ private:
 
     std::unique_ptr<FxSlotEngine> mainFxEngine;
     std::unique_ptr<FxSlotEngine> masterLaneFxEngine;
+
+    /** Keyed by the sidechain master lane: the first ducks the other lanes' effect output, the
+        second those other lanes that reach the output directly. */
+    std::unique_ptr<SidechainCompressor> firstCompressor, secondCompressor;
 
     juce::AudioBuffer<float> dryBuffer;
     std::array<juce::AudioBuffer<float>, kNumWorkBuffers> workBuffers;

@@ -17,7 +17,8 @@ TEST (OutputBuses, EveryBusCarriesItsSource)
         auto p = makeProcessor (512, 48000.0, 2, true);
         setParameter (*p, pidx::GLOBAL_OUTPUT_GAIN, -6.0f);
         setParameter (*p, pidx::GLOBAL_MIX, 40.0f);
-        setParameter (*p, pidx::laneSend (3, 2), laneThreeSends ? 1.0f : 0.0f);
+        if (laneThreeSends)
+            sendThroughPassThroughSlot (*p, 3, 2);
         const auto input = noise (2, 3000);
         const auto out = run (*p, input, 512);
         ASSERT_EQ (out.size(), 10u);
@@ -70,10 +71,7 @@ TEST (OutputBuses, DisabledBusesTakeNoChannelsAndTheNextBusStartsRightAfterTheMa
 TEST (OutputBuses, MonoRunsAndBothMetersShowTheOneChannel)
 {
     auto p = makeProcessor (256, 48000.0, 1, true);
-    setParameter (*p, pidx::laneSend (3, 1), 1.0f);
-    // Overdrive at dry/wet 0 passes its input through exactly, so slot B runs but changes nothing.
-    setParameter (*p, pidx::slot (1, pidx::FX_EFFECT), 4.0f);
-    setParameter (*p, pidx::slot (1, pidx::FX_DRYWET), 0.0f);
+    sendThroughPassThroughSlot (*p, 3, 1);
     const auto input = noise (1, 3000);
     const auto out = run (*p, input, 256);
     ASSERT_EQ (out.size(), 5u);
