@@ -91,18 +91,19 @@ ReverbEffect::ReverbEffect (float newSampleRate)
     : sampleRate (std::isfinite (newSampleRate) && newSampleRate >= 1.0f ? std::min (newSampleRate, 1.0e6f)
                                                                          : 44100.0f)
 {
-    const float rateScale = sampleRate / 48000.0f;
+    const auto atThisRate = [this] (int samplesAt48k)
+    { return (int)(sampleRate * (float)samplesAt48k / 48000.0f); };
 
     predelay.assign ((size_t)nextPowerOfTwoAtLeast ((int)(0.5f * sampleRate)), 0.0f);
     predelayMask = (int)predelay.size() - 1;
     for (int j = 0; j < 8; ++j)
-        earlyTaps[(size_t)j] = (int)((float)kEarlyTapTimes[j] * rateScale);
+        earlyTaps[(size_t)j] = atThisRate (kEarlyTapTimes[j]);
 
     longestBuffer = (int)predelay.size();
     for (int i = 0; i < numLines; ++i)
     {
         auto& line = lines[(size_t)i];
-        line.baseLength = (int)((float)kBaseLengths[i] * rateScale);
+        line.baseLength = atThisRate (kBaseLengths[i]);
         line.buffer.assign ((size_t)nextPowerOfTwoAtLeast (3 * line.baseLength + 3 * i + 10), 0.0f);
         line.mask = (int)line.buffer.size() - 1;
         longestBuffer = std::max (longestBuffer, (int)line.buffer.size());
@@ -114,7 +115,7 @@ ReverbEffect::ReverbEffect (float newSampleRate)
         hp.a1 = -(1.0f + e) / 2.0f;
         hp.b1 = e;
 
-        int apLength = (int)((float)kAllpassLengths[i] * rateScale);
+        int apLength = atThisRate (kAllpassLengths[i]);
         if (apLength < 5)
             apLength = 4;
         lineAllpasses[(size_t)i].allocate (apLength + 4, apLength, 0.6f);
