@@ -1,6 +1,5 @@
 // Cost of the block effects (repeater, reverb, frequency shifter) alone, at 48 and 192 kHz, in
-// stereo blocks of 512 samples. Counters: time per sample (per channel pair) and the real-time factor
-// (seconds of audio processed per second of CPU time, shown as "/s").
+// stereo blocks of 512 samples, with the counters described in README.md.
 #include "fx/ChopEffect.h"
 #include "fx/PitchShifter.h"
 #include "fx/ReverbEffect.h"
@@ -37,8 +36,8 @@ struct StereoNoise
 void setCounters (benchmark::State& state, double sampleRate)
 {
     const auto samples = (double)state.iterations() * kBlock;
-    state.counters["per_sample"] =
-        benchmark::Counter (samples, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_sample"] =
+        benchmark::Counter (samples * 1.0e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["realtime_factor"] =
         benchmark::Counter (samples / sampleRate, benchmark::Counter::kIsRate);
 }
