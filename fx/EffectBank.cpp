@@ -5,13 +5,15 @@
 EffectBank::EffectBank (float sampleRate)
     : waveshaper (std::make_unique<WaveshaperEffect> (sampleRate)),
       overdrive (std::make_unique<OverdriveEffect> (sampleRate)),
-      bitcrush (std::make_unique<BitcrushEffect> (sampleRate))
+      bitcrush (std::make_unique<BitcrushEffect> (sampleRate)),
+      reverb (std::make_unique<ReverbEffect> (sampleRate))
 {
 }
 
 EffectBank::~EffectBank()
 {
     // Reverse member order, newest effect first.
+    reverb.reset();
     bitcrush.reset();
     overdrive.reset();
     waveshaper.reset();
@@ -59,4 +61,7 @@ void EffectBank::processSample (float* outLeft, float* outRight, const FxSlotPar
     }
 }
 
-void EffectBank::reset() noexcept {}
+void EffectBank::reset() noexcept
+{
+    reverb->reset();
+}

@@ -3,6 +3,7 @@
 #include "fx/BitcrushEffect.h"
 #include "fx/FxSlotParams.h"
 #include "fx/OverdriveEffect.h"
+#include "fx/ReverbEffect.h"
 #include "fx/WaveshaperEffect.h"
 
 #include <memory>
@@ -31,6 +32,7 @@ public:
     std::unique_ptr<WaveshaperEffect> waveshaper;
     std::unique_ptr<OverdriveEffect> overdrive;
     std::unique_ptr<BitcrushEffect> bitcrush;
+    std::unique_ptr<ReverbEffect> reverb;
 
 private:
     EffectBank (const EffectBank&) = delete;

@@ -167,6 +167,8 @@ TEST (Lifecycle, SameRateRepreparesWithAnotherChannelCountKeepEveryChannelProces
 {
     auto p = makeProcessor (256);
     setParameter (*p, pidx::laneSend (3, 0), 1.0f); // the right channel must pass the effects engine
+    setParameter (*p, pidx::slot (0, pidx::FX_EFFECT), 4.0f); // overdrive at dry/wet 0: exact
+    setParameter (*p, pidx::slot (0, pidx::FX_DRYWET), 0.0f);
     run (*p, noise (2, 1024), 256);
 
     setLayout (*p, 1, false);

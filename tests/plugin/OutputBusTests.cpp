@@ -18,6 +18,9 @@ TEST (OutputBuses, EveryBusCarriesItsSource)
         setParameter (*p, pidx::GLOBAL_OUTPUT_GAIN, -6.0f);
         setParameter (*p, pidx::GLOBAL_MIX, 40.0f);
         setParameter (*p, pidx::laneSend (3, 2), laneThreeSends ? 1.0f : 0.0f);
+        // Overdrive at dry/wet 0: slot C runs but passes its input through exactly.
+        setParameter (*p, pidx::slot (2, pidx::FX_EFFECT), 4.0f);
+        setParameter (*p, pidx::slot (2, pidx::FX_DRYWET), 0.0f);
         const auto input = noise (2, 3000);
         const auto out = run (*p, input, 512);
         ASSERT_EQ (out.size(), 10u);
@@ -53,6 +56,8 @@ TEST (OutputBuses, DisabledBusesTakeNoChannelsAndTheNextBusStartsRightAfterTheMa
     ASSERT_TRUE (p->setBusesLayout (layout));
     p->prepareToPlay (48000.0, 512);
     setParameter (*p, pidx::laneSend (3, 0), 1.0f);
+    setParameter (*p, pidx::slot (0, pidx::FX_EFFECT), 4.0f); // exact pass-through slot
+    setParameter (*p, pidx::slot (0, pidx::FX_DRYWET), 0.0f);
 
     const auto input = noise (2, 3000);
     const auto out = run (*p, input, 512);
