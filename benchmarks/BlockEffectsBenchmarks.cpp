@@ -1,8 +1,10 @@
 // Cost of the block effects (repeater, reverb, frequency shifter) alone, at 48 and 192 kHz, in
 // stereo blocks of 512 samples, with the counters described in README.md.
 #include "fx/ChopEffect.h"
+#include "fx/FxSlotEngine.h"
 #include "fx/PitchShifter.h"
 #include "fx/ReverbEffect.h"
+#include "params/ParameterTable.h"
 
 #include <benchmark/benchmark.h>
 
@@ -93,8 +95,46 @@ void frequencyShifter (benchmark::State& state)
     }
     setCounters (state, sampleRate);
 }
+
+/** The heaviest patch: a reverb at full size in all three slots with A→B and B→C on, in the main
+    engine (lanes 2 and 3) and in the sidechain-master lane's engine (lane 1): six reverbs. */
+void reverbInAllSlotsBothEngines (benchmark::State& state)
+{
+    const auto sampleRate = (float)state.range (0);
+    std::vector<float> snapshot (param_defaults.begin(), param_defaults.end());
+    for (int slot = 0; slot < 3; ++slot)
+    {
+        snapshot[(size_t)pidx::slot (slot, pidx::FX_EFFECT)] = (float)EffectType::reverb;
+        snapshot[(size_t)pidx::slot (slot, pidx::FX_DRYWET)] = 60.0f;
+        snapshot[(size_t)pidx::slot (slot, pidx::FX_REVERB_SIZE)] = 100.0f;
+        snapshot[(size_t)pidx::slot (slot, pidx::FX_REVERB_DECAY)] = 8000.0f;
+        for (int lane = 1; lane <= 3; ++lane)
+            snapshot[(size_t)pidx::laneSend (lane, slot)] = slot == 0 ? 1.0f : 0.0f;
+    }
+    snapshot[pidx::FX_FLOW_FLOW_AB] = snapshot[pidx::FX_FLOW_FLOW_BC] = 1.0f;
+
+    FxSlotEngine mainEngine, masterEngine;
+    mainEngine.prepare (kBlock, 2, sampleRate);
+    masterEngine.prepare (kBlock, 2, sampleRate);
+    StereoNoise lanes, master, silent, mainOut, masterOut;
+    std::fill (silent.left.begin(), silent.left.end(), 0.0f);
+    std::fill (silent.right.begin(), silent.right.end(), 0.0f);
+    for (auto _ : state)
+    {
+        lanes.refill();
+        master.refill();
+        mainEngine.process (lanes.channels, silent.channels, silent.channels, mainOut.channels, kBlock, 120.0,
+                            snapshot.data(), nullptr, 6);
+        masterEngine.process (master.channels, silent.channels, silent.channels, masterOut.channels, kBlock,
+                              120.0, snapshot.data(), nullptr, 1);
+        benchmark::DoNotOptimize (mainOut.left.data());
+        benchmark::DoNotOptimize (masterOut.left.data());
+    }
+    setCounters (state, sampleRate);
+}
 } // namespace
 
 BENCHMARK (repeater)->Arg (48000)->Arg (192000);
 BENCHMARK (reverb)->Arg (48000)->Arg (192000);
 BENCHMARK (frequencyShifter)->Arg (48000)->Arg (192000);
+BENCHMARK (reverbInAllSlotsBothEngines)->Arg (48000)->Arg (192000);
