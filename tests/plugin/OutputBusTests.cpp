@@ -54,6 +54,8 @@ TEST (OutputBuses, DisabledBusesTakeNoChannelsAndTheNextBusStartsRightAfterTheMa
     ASSERT_TRUE (p->setBusesLayout (layout));
     p->prepareToPlay (48000.0, 512);
     setParameter (*p, pidx::laneSend (3, 0), 1.0f);
+    setParameter (*p, pidx::slot (0, pidx::FX_EFFECT), 4.0f); // exact pass-through slot
+    setParameter (*p, pidx::slot (0, pidx::FX_DRYWET), 0.0f);
 
     const auto input = noise (2, 3000);
     const auto out = run (*p, input, 512);
