@@ -21,7 +21,8 @@ LaneGainStage::LaneGainStage (int laneNumber, int channels, double sampleRate)
 {
 }
 
-void LaneGainStage::process (juce::AudioBuffer<float>& laneBuffer, const float* snapshot, float fadeValue)
+void LaneGainStage::process (juce::AudioBuffer<float>& laneBuffer, int numSamples, const float* snapshot,
+                             float fadeValue)
 {
     fade = fadeValue;
     if (fade <= 0.0f)
@@ -41,7 +42,7 @@ void LaneGainStage::process (juce::AudioBuffer<float>& laneBuffer, const float* 
         target = decibelsToGain (sanitiseParameterValue (index, snapshot[index]));
     }
 
-    const int n = laneBuffer.getNumSamples();
+    const int n = std::min (numSamples, laneBuffer.getNumSamples());
     float* const* writePointers = laneBuffer.getArrayOfWritePointers();
     applySmoothedGain (smoother, writePointers, n, channels, target);
 

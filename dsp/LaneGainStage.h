@@ -14,8 +14,10 @@ public:
     /** A stage for lane 1–3 at unity gain, processing at most numChannels channels. */
     LaneGainStage (int lane, int numChannels, double sampleRate);
 
-    /** Fades and gains the lane in place; a fade of 0 clears it (once) and stops the smoother. */
-    void process (juce::AudioBuffer<float>& laneBuffer, const float* snapshot, float fadeValue);
+    /** Fades and gains the first numSamples samples of the lane in place; a fade of 0 clears the
+        lane (once: it stays marked clear) and the smoother does not advance. */
+    void process (juce::AudioBuffer<float>& laneBuffer, int numSamples, const float* snapshot,
+                  float fadeValue);
 
     GainSmoother smoother;
     float fade = 1.0f;

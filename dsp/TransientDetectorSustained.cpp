@@ -54,32 +54,111 @@ void TransientDetector::resetAdaptiveState()
 
 namespace
 {
-/** Event start or re-trigger of the Sustained state: class values jump to the new class. */
-struct SustainedStart
+/** Event start or re-trigger: the class values jump to the new class. */
+void startSustainedClass (TransientDetector& t, bool asHard, bool prevClass, float rms)
 {
-    static void apply (TransientDetector& t, bool asHard, bool prevClass, float rms)
+    t.susHard = asHard;
+    t.susHardValue = asHard ? 1.0f : 0.0f;
+    t.susSoftValue = asHard ? 0.0f : 1.0f;
+    t.susPeakRms = rms;
+    t.susMinRemaining = t.susMinEventLength;
+    if (asHard != prevClass)
     {
-        t.susHard = asHard;
-        t.susHardValue = asHard ? 1.0f : 0.0f;
-        t.susSoftValue = asHard ? 0.0f : 1.0f;
-        t.susPeakRms = rms;
-        t.susMinRemaining = t.susMinEventLength;
-        if (asHard != prevClass)
+        t.susSwitching = true;
+        t.susSwitchRemaining = t.susSwitchLength;
+    }
+}
+
+/** Mean squares and level envelopes of the detection levels; returns the rms. */
+float updateSustainedLevels (TransientDetector& t, float la, float lb)
+{
+    t.susMsA = smoothToward (t.susMsA, la * la, t.susMsCoeff);
+    t.susMsB = smoothToward (t.susMsB, lb * lb, t.susMsCoeff);
+    t.susMsMax = flushTiny (std::max (t.susMsB, t.susMsA));
+    const float m = std::max (la, lb);
+    t.susShortLevel = smoothToward (t.susShortLevel, m, t.susShortCoeff);
+    t.susLongLevel = smoothToward (t.susLongLevel, m, t.susLongCoeff);
+    return std::sqrt (t.susMsMax);
+}
+
+/** Inside an event: the release test, then a re-trigger or the peak update. */
+void stepActiveSustained (TransientDetector& t, bool retrigger, bool asHard, float rms)
+{
+    const bool prevClass = t.susHard;
+    if (t.susMinRemaining > 0)
+    {
+        --t.susMinRemaining;
+    }
+    else
+    {
+        const float rel = std::max (1.0e-8f, std::min (0.5f * t.noiseFloor, 0.01f * t.susPeakRms));
+        if (rms < rel)
         {
-            t.susSwitching = true;
-            t.susSwitchRemaining = t.susSwitchLength;
+            if (++t.susReleaseRun >= t.susReleaseLength)
+            {
+                t.susActive = t.susHard = false;
+                t.susReleaseRun = 0;
+                return;
+            }
+        }
+        else
+        {
+            t.susReleaseRun = 0;
         }
     }
-};
 
-/** The larger class value wins when both pass 0.25. */
-inline void writeSustainedBytes (float hardValue, float softValue, int i, uint8_t* hard, uint8_t* soft)
+    if (retrigger)
+        startSustainedClass (t, asHard, prevClass, rms);
+    else
+        t.susPeakRms = std::max (t.susPeakRms, rms);
+}
+
+/** Idle: counts confirmation while the level is above 70 % of a threshold, above the floor and
+    rising; starts an event once confirmed. */
+void stepIdleSustained (TransientDetector& t, bool asHard, bool prevClass, float rms,
+                        const TransientDetector::BlockLevels& lv)
 {
-    bool h = hardValue > 0.25f;
-    bool s = softValue > 0.25f;
+    const bool ok =
+        t.envFast / std::max (t.envSlow, 1.0e-10f) > 1.3f ||
+        (t.susLongLevel < t.susShortLevel && t.susShortLevel / std::max (t.susLongLevel, 1.0e-10f) > 1.15f);
+    const bool above =
+        std::sqrt (t.susMsB) > 0.7f * lv.thresholdB || std::sqrt (t.susMsA) > 0.7f * lv.thresholdA;
+    if (above && rms > t.susStartFactor * t.noiseFloor && ok)
+    {
+        if (++t.susConfirmRun >= t.susConfirmLength)
+        {
+            t.susConfirmRun = 0;
+            t.susActive = true;
+            t.susReleaseRun = 0;
+            startSustainedClass (t, asHard, prevClass, rms);
+        }
+    }
+    else
+    {
+        t.susConfirmRun = std::max (t.susConfirmRun - 2, 0);
+    }
+}
+
+/** Class-value smoothing and the bytes; the larger value wins when both pass 0.25. */
+void writeSustainedOutput (TransientDetector& t, float up, float down, int i, uint8_t* hard, uint8_t* soft)
+{
+    if (t.susSwitchRemaining > 0)
+        --t.susSwitchRemaining;
+    else
+        t.susSwitching = false;
+    if (t.susSwitching)
+        up = down = t.susSwitchCoeff;
+
+    const float targetHard = (t.susActive && t.susHard) ? 1.0f : 0.0f;
+    const float targetSoft = (t.susActive && !t.susHard) ? 1.0f : 0.0f;
+    t.susHardValue = smoothToward (t.susHardValue, targetHard, t.susHardValue < targetHard ? up : down);
+    t.susSoftValue = smoothToward (t.susSoftValue, targetSoft, t.susSoftValue < targetSoft ? up : down);
+
+    bool h = t.susHardValue > 0.25f;
+    bool s = t.susSoftValue > 0.25f;
     if (h && s)
     {
-        if (softValue > hardValue)
+        if (t.susSoftValue > t.susHardValue)
             h = false;
         else
             s = false;
@@ -92,15 +171,8 @@ inline void writeSustainedBytes (float hardValue, float softValue, int i, uint8_
 void TransientDetector::classifySustained (int i, float la, float lb, const BlockLevels& lv, uint8_t* hard,
                                            uint8_t* soft)
 {
-    const float ta = lv.thresholdA, tb = lv.thresholdB;
-
-    susMsA = smoothToward (susMsA, la * la, susMsCoeff);
-    susMsB = smoothToward (susMsB, lb * lb, susMsCoeff);
-    susMsMax = flushTiny (std::max (susMsB, susMsA));
+    const float rms = updateSustainedLevels (*this, la, lb);
     const float m = std::max (la, lb);
-    susShortLevel = smoothToward (susShortLevel, m, susShortCoeff);
-    susLongLevel = smoothToward (susLongLevel, m, susLongCoeff);
-    const float rms = std::sqrt (susMsMax);
 
     bool early;
     if (rms > susPrevRms)
@@ -119,192 +191,62 @@ void TransientDetector::classifySustained (int i, float la, float lb, const Bloc
 
     if (susActive)
     {
+        // A re-trigger needs a level more than twice the rms where the rise began and 2.5 times
+        // the current rms, after three rising samples, on two samples in a row.
         const float base = susRiseBase;
-        const bool fails = m <= tb || m <= 3.0f * noiseFloor || early || base <= 1.0e-10f ||
+        const bool fails = m <= lv.thresholdB || m <= 3.0f * noiseFloor || early || base <= 1.0e-10f ||
                            m / base <= 2.0f || m / std::max (rms, 1.0e-10f) <= 2.5f;
         bool retrigger = false;
-        if (!fails)
-        {
-            if (susRetriggerRun++ >= 1)
-            {
-                retrigger = true;
-                susRetriggerRun = susRiseRun = 0;
-            }
-        }
-        else
-        {
+        if (fails)
             susRetriggerRun = 0;
-        }
-
-        const bool prevClass = susHard;
-        bool ended = false;
-        if (susMinRemaining > 0)
+        else if (susRetriggerRun++ >= 1)
         {
-            --susMinRemaining;
+            retrigger = true;
+            susRetriggerRun = susRiseRun = 0;
         }
-        else
-        {
-            const float rel = std::max (1.0e-8f, std::min (0.5f * noiseFloor, 0.01f * susPeakRms));
-            if (rms < rel)
-            {
-                if (++susReleaseRun >= susReleaseLength)
-                {
-                    susActive = susHard = false;
-                    susReleaseRun = 0;
-                    ended = true;
-                }
-            }
-            else
-            {
-                susReleaseRun = 0;
-            }
-        }
-
-        if (!ended)
-        {
-            if (retrigger)
-                SustainedStart::apply (*this, la > ta, prevClass, rms);
-            else
-                susPeakRms = std::max (susPeakRms, rms);
-        }
+        stepActiveSustained (*this, retrigger, la > lv.thresholdA, rms);
     }
     else
     {
-        const bool prevClass = susHard;
-        const bool ok =
-            envFast / std::max (envSlow, 1.0e-10f) > 1.3f ||
-            (susLongLevel < susShortLevel && susShortLevel / std::max (susLongLevel, 1.0e-10f) > 1.15f);
-        const bool above = std::sqrt (susMsB) > 0.7f * tb || std::sqrt (susMsA) > 0.7f * ta;
-        if (above && rms > susStartFactor * noiseFloor && ok)
-        {
-            if (++susConfirmRun >= susConfirmLength)
-            {
-                susConfirmRun = 0;
-                susActive = true;
-                susReleaseRun = 0;
-                SustainedStart::apply (*this, la > ta, prevClass, rms);
-            }
-        }
-        else
-        {
-            susConfirmRun = std::max (susConfirmRun - 2, 0);
-        }
+        stepIdleSustained (*this, la > lv.thresholdA, susHard, rms, lv);
     }
 
-    if (susSwitchRemaining > 0)
-        --susSwitchRemaining;
-    else
-        susSwitching = false;
-
-    const float targetHard = (susActive && susHard) ? 1.0f : 0.0f;
-    const float targetSoft = (susActive && !susHard) ? 1.0f : 0.0f;
-    const float up = susSwitching ? susSwitchCoeff : susRiseCoeff;
-    const float down = susSwitching ? susSwitchCoeff : susFallCoeff;
-    susHardValue = smoothToward (susHardValue, targetHard, susHardValue < targetHard ? up : down);
-    susSoftValue = smoothToward (susSoftValue, targetSoft, susSoftValue < targetSoft ? up : down);
-    writeSustainedBytes (susHardValue, susSoftValue, i, hard, soft);
+    writeSustainedOutput (*this, susRiseCoeff, susFallCoeff, i, hard, soft);
 }
 
 void TransientDetector::classifyMixed (int i, float h, float la, float lb, const BlockLevels& lv,
                                        uint8_t* hard, uint8_t* soft)
 {
-    const float ta = lv.thresholdA, tb = lv.thresholdB;
-
-    susMsA = smoothToward (susMsA, la * la, susMsCoeff);
-    susMsB = smoothToward (susMsB, lb * lb, susMsCoeff);
-    susMsMax = flushTiny (std::max (susMsB, susMsA));
+    const float rms = updateSustainedLevels (*this, la, lb);
     const float m = std::max (la, lb);
-    susShortLevel = smoothToward (susShortLevel, m, susShortCoeff);
-    susLongLevel = smoothToward (susLongLevel, m, susLongCoeff);
-    const float rms = std::sqrt (susMsMax);
 
     const float g = 1.05f * noiseFloor + 0.00105f;
     const bool onsetHit = envSlow > 1.3f * g && diffEnvelope > 0.5f * lv.sensitivityA &&
-                          std::max ({envFast, diffEnvelope, la}) > std::max (g, ta) &&
+                          std::max ({envFast, diffEnvelope, la}) > std::max (g, lv.thresholdA) &&
                           envFast / std::max (envSlow, 0.001f) > 1.15f;
     const bool rise = envFast - envSlow > 0.15f * noiseFloor + 0.00015f;
 
     if (susActive)
     {
         bool retrigger = onsetHit && rise;
-        if (m > tb && m / std::max (rms, 1.0e-10f) > 3.0f && diffEnvelope > 8.0f * noiseFloor)
+        if (m > lv.thresholdB && m / std::max (rms, 1.0e-10f) > 3.0f && diffEnvelope > 8.0f * noiseFloor)
             retrigger = retrigger || m > 2.0f * rms;
-
+        stepActiveSustained (*this, retrigger, la > lv.thresholdA, rms);
+    }
+    else if (onsetHit && rise)
+    {
+        // A percussive onset starts a hard event at once, without confirmation.
         const bool prevClass = susHard;
-        bool ended = false;
-        if (susMinRemaining > 0)
-        {
-            --susMinRemaining;
-        }
-        else
-        {
-            const float rel = std::max (1.0e-8f, std::min (0.5f * noiseFloor, 0.01f * susPeakRms));
-            if (rms < rel)
-            {
-                if (++susReleaseRun >= susReleaseLength)
-                {
-                    susActive = susHard = false;
-                    susReleaseRun = 0;
-                    ended = true;
-                }
-            }
-            else
-            {
-                susReleaseRun = 0;
-            }
-        }
-
-        if (!ended)
-        {
-            if (retrigger)
-                SustainedStart::apply (*this, la > ta, prevClass, rms);
-            else
-                susPeakRms = std::max (susPeakRms, rms);
-        }
+        susConfirmRun = 0;
+        susActive = true;
+        susReleaseRun = 0;
+        startSustainedClass (*this, true, prevClass, rms);
     }
     else
     {
-        const bool prevClass = susHard;
-        if (onsetHit && rise)
-        {
-            susConfirmRun = 0;
-            susActive = true;
-            susReleaseRun = 0;
-            SustainedStart::apply (*this, true, prevClass, rms);
-        }
-        else
-        {
-            const bool ok =
-                envFast / std::max (envSlow, 1.0e-10f) > 1.3f ||
-                (susLongLevel < susShortLevel && susShortLevel / std::max (susLongLevel, 1.0e-10f) > 1.15f);
-            const bool above = std::sqrt (susMsB) > 0.7f * tb || std::sqrt (susMsA) > 0.7f * ta;
-            if (above && rms > susStartFactor * noiseFloor && ok)
-            {
-                if (++susConfirmRun >= susConfirmLength)
-                {
-                    susConfirmRun = 0;
-                    susActive = true;
-                    susReleaseRun = 0;
-                    SustainedStart::apply (*this, la > ta, prevClass, rms);
-                }
-            }
-            else
-            {
-                susConfirmRun = std::max (susConfirmRun - 2, 0);
-            }
-        }
+        stepIdleSustained (*this, la > lv.thresholdA, susHard, rms, lv);
     }
 
-    if (susSwitchRemaining > 0)
-        --susSwitchRemaining;
-    else
-        susSwitching = false;
-
-    const float targetHard = (susActive && susHard) ? 1.0f : 0.0f;
-    const float targetSoft = (susActive && !susHard) ? 1.0f : 0.0f;
-    const float up = susSwitching ? susSwitchCoeff : (1.0f - h) * percRiseCoeff + h * susRiseCoeff;
-    const float down = susSwitching ? susSwitchCoeff : (1.0f - h) * percFallCoeff + h * susFallCoeff;
-    susHardValue = smoothToward (susHardValue, targetHard, susHardValue < targetHard ? up : down);
-    susSoftValue = smoothToward (susSoftValue, targetSoft, susSoftValue < targetSoft ? up : down);
-    writeSustainedBytes (susHardValue, susSoftValue, i, hard, soft);
+    writeSustainedOutput (*this, (1.0f - h) * percRiseCoeff + h * susRiseCoeff,
+                          (1.0f - h) * percFallCoeff + h * susFallCoeff, i, hard, soft);
 }

@@ -190,7 +190,7 @@ TEST (LaneMuteSolo, MutedLaneFadesOverThreeBlocksAndIsThenCleared)
         juce::AudioBuffer<float> lane (2, 512);
         for (int c = 0; c < 2; ++c)
             juce::FloatVectorOperations::fill (lane.getWritePointer (c), 0.5f, 512);
-        stage.process (lane, snap.data(), splitter.laneFade[1]);
+        stage.process (lane, 512, snap.data(), splitter.laneFade[1]);
         if (expected[block] > 0.0f)
         {
             EXPECT_NEAR (lane.getSample (1, 0), 0.5f * expected[block], 1e-5f) << "one constant factor";
@@ -217,10 +217,11 @@ TEST (LaneGain, GlidesToANewGainWithA50msTimeConstant)
     snap[pidx::lane (3, pidx::LANE_GAIN)] = -15.0f;
     LaneGainStage stage (3, 1, kRate);
 
-    const int n = 2400; // 50 ms
-    juce::AudioBuffer<float> lane (1, n);
-    juce::FloatVectorOperations::fill (lane.getWritePointer (0), 1.0f, n);
-    stage.process (lane, snap.data(), 1.0f);
+    const int n = 2400;                       // 50 ms
+    juce::AudioBuffer<float> lane (1, 2 * n); // work buffers are larger than the block
+    juce::FloatVectorOperations::fill (lane.getWritePointer (0), 1.0f, 2 * n);
+    stage.process (lane, n, snap.data(), 1.0f);
+    EXPECT_EQ (lane.getSample (0, n), 1.0f) << "only the block's samples";
 
     const float target = std::pow (10.0f, -0.75f);
     EXPECT_NEAR (lane.getSample (0, n - 1), target + (1.0f - target) * std::exp (-1.0f), 1e-4f);

@@ -142,7 +142,9 @@ TEST (AdaptiveClassifier, SteadyToneDriftsSustainedAndALoudSampleHoldsPercussive
             ASSERT_EQ (d.subState, 0) << i;
         }
         if (i == holdEnd - 1)
+        {
             EXPECT_EQ (d.levelHold, 1);
+        }
         if (i >= holdEnd)
             maxBlendAfter = std::max (maxBlendAfter, d.adaptiveBlend);
     }

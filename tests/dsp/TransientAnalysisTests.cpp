@@ -150,3 +150,52 @@ TEST (TransientAnalysis, GarbageInputKeepsEveryStateFiniteAndTheDetectorRecovers
         }
     }
 }
+
+namespace
+{
+/** A stand-in detection stage: threshold A sees nothing, threshold B sees |x|. */
+struct OnlyB : DetectionLevelSource
+{
+    int updates = 0;
+    void update (const float*, float) override { ++updates; }
+    void process (const float* x, float* levelA, float* levelB, int n) override
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            levelA[i] = 0.0f;
+            levelB[i] = std::abs (x[i]);
+        }
+    }
+};
+} // namespace
+
+TEST (TransientAnalysis, DetectionLevelsComeFromTheInstalledSource)
+{
+    // Sustained, so the classes follow the detection levels alone: a loud burst that would be
+    // hard through threshold A is soft when A's detection level is silent.
+    for (const bool withSource : {false, true})
+    {
+        TransientDetector d (kRate);
+        auto source = std::make_unique<OnlyB>();
+        const auto* probe = source.get();
+        if (withSource)
+            d.setDetectionLevelSource (std::move (source));
+        auto snap = defaultSnapshot();
+        snap[pidx::TD_DETECTION_MODE] = 1.0f;
+        snap[pidx::TD_LOOKAHEAD] = 0.0f;
+        std::vector<float> x ((size_t)(1.5 * kRate), 0.0f);
+        addNoise (x, 0, x.size(), -50.0f);
+        addNoise (x, (size_t)(0.7 * kRate), (size_t)(1.2 * kRate), -1.0f, 4);
+        const auto m = runDetector (d, snap, x, 512);
+        if (withSource)
+        {
+            EXPECT_EQ (firstSet (m.hard, 0), -1);
+            EXPECT_GE (firstSet (m.soft, 0), (long)(0.7 * kRate));
+            EXPECT_EQ (probe->updates, (int)((x.size() + 511) / 512));
+        }
+        else
+        {
+            EXPECT_GE (firstSet (m.hard, 0), (long)(0.7 * kRate));
+        }
+    }
+}
