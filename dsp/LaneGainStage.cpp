@@ -39,7 +39,7 @@ void LaneGainStage::process (juce::AudioBuffer<float>& laneBuffer, int numSample
     if (lane >= 1 && lane <= 3)
     {
         const auto index = pidx::lane (lane, pidx::LANE_GAIN);
-        target = decibelsToGain (sanitiseParameterValue (index, snapshot[index]));
+        target = decibelGain (sanitiseParameterValue (index, snapshot[index]));
     }
 
     const int n = std::min (numSamples, laneBuffer.getNumSamples());

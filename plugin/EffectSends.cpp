@@ -7,10 +7,7 @@ constexpr int kSlotInputA = 12, kEffectOutput = 15;
 
 bool PluginProcessor::isLaneAudible (int lane) const
 {
-    const auto soloed = [this] (int n) { return parameterSnapshot[pidx::lane (n, pidx::LANE_SOLO)] > 0.5f; };
-    const auto anySolo = soloed (1) || soloed (2) || soloed (3);
-    // LANE_n_MUTE is an on switch: 1 lets the lane play.
-    return parameterSnapshot[pidx::lane (lane, pidx::LANE_MUTE)] > 0.5f && (!anySolo || soloed (lane));
+    return LaneSplitter::isLaneAudible (parameterSnapshot, lane);
 }
 
 void PluginProcessor::runEffectSends (BlockContext& ctx)
