@@ -3,8 +3,6 @@
 #include "dsp/LaneGainStage.h"
 #include "params/ParameterTable.h"
 
-#include <juce_audio_basics/juce_audio_basics.h>
-
 void LaneSplitter::prepare (double sampleRate)
 {
     settings = LaneEnvelopeSettings::forSampleRate (sampleRate);
@@ -28,16 +26,6 @@ void LaneSplitter::computeGains (const uint8_t* hardMask, const uint8_t* softMas
         for (int k = 0; k < 3; ++k)
             gains[k][i] = laneEnvelopes[(size_t)k].level * norm;
     }
-}
-
-void LaneSplitter::applyGains (float* const* const* lanes, int numChannels, const float* const* gains,
-                               int numSamples)
-{
-    if (numSamples <= 0)
-        return;
-    for (int k = 0; k < 3; ++k)
-        for (int c = 0; c < numChannels; ++c)
-            juce::FloatVectorOperations::multiply (lanes[k][c], gains[k], numSamples);
 }
 
 bool LaneSplitter::isLaneAudible (const float* snapshot, int lane)

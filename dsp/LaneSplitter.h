@@ -22,10 +22,6 @@ public:
     void computeGains (const uint8_t* hardMask, const uint8_t* softMask, int maskLength, int numSamples,
                        float* const* gains);
 
-    /** Multiplies numChannels channels of each lane by its gain channel. */
-    static void applyGains (float* const* const* lanes, int numChannels, const float* const* gains,
-                            int numSamples);
-
     /** Moves each lane's fade one block toward audible or silent by its mute and solo switches. */
     void updateFades (const float* snapshot, int numSamples);
 

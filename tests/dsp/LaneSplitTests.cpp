@@ -126,12 +126,9 @@ TEST (LaneSplit, LanesSumBackToTheInput)
                 ch = input;
         float* g[] = {gains[0].data(), gains[1].data(), gains[2].data()};
         splitter.computeGains (hard.data(), soft.data(), n, n, g);
-        float* l0[] = {lanes[0][0].data(), lanes[0][1].data()};
-        float* l1[] = {lanes[1][0].data(), lanes[1][1].data()};
-        float* l2[] = {lanes[2][0].data(), lanes[2][1].data()};
-        float* const* all[] = {l0, l1, l2};
-        const float* cg[] = {g[0], g[1], g[2]};
-        LaneSplitter::applyGains (all, 2, cg, n);
+        for (int k = 0; k < 3; ++k)
+            for (auto& channel : lanes[k])
+                juce::FloatVectorOperations::multiply (channel.data(), g[k], n);
         if (block == 0)
             continue; // the envelope is still starting
         for (int c = 0; c < 2; ++c)
