@@ -71,7 +71,7 @@ public:
     int candidateRun = 0;
     int minCandidateRun = 1;
     float smoothedAbs = 0.0f;
-    uint8_t lastReleasedHard = 0, lastReleasedSoft = 0;
+    uint8_t lastReleasedHard = 0, lastReleasedSoft = 0; // the bytes the ring released on the last sample
 
     // Thresholds and block timing
     float thresholdA = 0.501187f, thresholdB = 0.177828f;
