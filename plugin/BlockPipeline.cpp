@@ -223,15 +223,14 @@ void PluginProcessor::processPiece (juce::AudioBuffer<float>& buffer, const juce
 //==============================================================================
 int PluginProcessor::detectorLookaheadSamples() const
 {
-    const auto ms = std::clamp (parameterSnapshot[pidx::TD_LOOKAHEAD], 0.0f, (float)kMaxLookaheadMs);
-    return (int)std::lround (preparedSampleRate * 0.001 * (double)ms);
+    return transientDetector != nullptr ? transientDetector->latencySamples : 0;
 }
 
-void PluginProcessor::runTransientDetection (const BlockContext&)
+void PluginProcessor::runTransientDetection (const BlockContext& ctx)
 {
-    // No detector classifies yet: no sample is a transient, so everything belongs to lane 3.
-    std::fill (hardMask.begin(), hardMask.end(), (uint8_t)0);
-    std::fill (softMask.begin(), softMask.end(), (uint8_t)0);
+    if (transientDetector != nullptr)
+        transientDetector->processBlock (parameterSnapshot, ctx.host, ctx.numChannels, maskLength,
+                                         hardMask.data(), softMask.data());
 
     for (int i = 0; i < maskLength; ++i)
         triggerFlags[(size_t)i] = (uint8_t)((hardMask[(size_t)i] | softMask[(size_t)i]) != 0);
@@ -279,19 +278,11 @@ void PluginProcessor::runLaneOutputEq (const BlockContext& ctx)
 
 void PluginProcessor::runLaneSplit (const BlockContext& ctx)
 {
-    // Each sample goes wholly to the lane its masks name: lane 1 hard, lane 2 soft, lane 3 the rest.
+    // The lane envelopes crossfade between the lanes the masks name; their gains sum to one.
     const auto n = ctx.piece.length;
-    auto* hardGain = laneGainBuffer.getWritePointer (0);
-    auto* softGain = laneGainBuffer.getWritePointer (1);
-    auto* restGain = laneGainBuffer.getWritePointer (2);
-    for (int i = 0; i < n; ++i)
-    {
-        const auto hard = i < maskLength && hardMask[(size_t)i] != 0;
-        const auto soft = !hard && i < maskLength && softMask[(size_t)i] != 0;
-        hardGain[i] = hard ? 1.0f : 0.0f;
-        softGain[i] = soft ? 1.0f : 0.0f;
-        restGain[i] = hard || soft ? 0.0f : 1.0f;
-    }
+    float* gains[3] = {laneGainBuffer.getWritePointer (0), laneGainBuffer.getWritePointer (1),
+                       laneGainBuffer.getWritePointer (2)};
+    laneSplitter.computeGains (hardMask.data(), softMask.data(), maskLength, n, gains);
 
     for (int lane = 0; lane < 3; ++lane)
         for (int c = 0; c < ctx.numChannels; ++c)
@@ -299,9 +290,13 @@ void PluginProcessor::runLaneSplit (const BlockContext& ctx)
                                                    laneGainBuffer.getReadPointer (lane), n);
 }
 
-void PluginProcessor::applyLaneMuteSoloAndGain (const BlockContext&)
+void PluginProcessor::applyLaneMuteSoloAndGain (const BlockContext& ctx)
 {
-    // The lanes pass at unity until their mute, solo and gain stages are in place.
+    const auto n = ctx.piece.length;
+    laneSplitter.updateFades (parameterSnapshot, n);
+    for (size_t lane = 0; lane < 3; ++lane)
+        if (laneGainStages[lane] != nullptr)
+            laneGainStages[lane]->process (workBuffers[lane], n, parameterSnapshot, laneSplitter.laneFade[lane]);
 }
 
 void PluginProcessor::applyEqMonitor (const BlockContext&)

@@ -2,10 +2,7 @@
 
 bool PluginProcessor::isLaneAudible (int lane) const
 {
-    const auto soloed = [this] (int n) { return parameterSnapshot[pidx::lane (n, pidx::LANE_SOLO)] > 0.5f; };
-    const auto anySolo = soloed (1) || soloed (2) || soloed (3);
-    // LANE_n_MUTE is an on switch: 1 lets the lane play.
-    return parameterSnapshot[pidx::lane (lane, pidx::LANE_MUTE)] > 0.5f && (!anySolo || soloed (lane));
+    return LaneSplitter::isLaneAudible (parameterSnapshot, lane);
 }
 
 EffectRouting::Context PluginProcessor::effectRoutingContext (const BlockContext& ctx)

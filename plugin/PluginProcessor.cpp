@@ -125,6 +125,13 @@ void PluginProcessor::prepareToPlay (double sampleRate, int maximumExpectedSampl
     if (oldRate != 0.0 && sampleRate != oldRate)
         lookaheadDelay.reset();
 
+    laneSplitter.prepare (sampleRate);
+    if (rateChanged || channelsChanged)
+    {
+        for (int lane = 1; lane <= 3; ++lane)
+            laneGainStages[(size_t)(lane - 1)] = std::make_unique<LaneGainStage> (lane, channels, sampleRate);
+    }
+
     prepared = true;
 
     firstCompressor = std::make_unique<SidechainCompressor> ((float)sampleRate);
@@ -139,6 +146,10 @@ void PluginProcessor::prepareToPlay (double sampleRate, int maximumExpectedSampl
         return;
     }
 
+    // The new detector is complete before it replaces the old one.
+    auto detector = std::make_unique<TransientDetector> (sampleRate);
+    transientDetector = std::move (detector);
+
     outputGainSmoother = std::make_unique<GainSmoother> (GainSmoother::forSampleRate (sampleRate));
     rebuildEffectsEngines (preparedSize, channels, sampleRate);
     stateChanged.exchange (true);
@@ -148,6 +159,7 @@ void PluginProcessor::reset()
 {
     stateChanged.exchange (true);
     lookaheadDelay.reset();
+    laneSplitter.reset();
 
     if (mainFxEngine != nullptr)
         mainFxEngine->reset();

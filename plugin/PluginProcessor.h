@@ -3,8 +3,11 @@
 #include "dsp/SidechainCompressor.h"
 #include "fx/FxSlotEngine.h"
 #include "params/ParameterIndex.h"
+#include "dsp/GainSmoother.h"
+#include "dsp/LaneGainStage.h"
+#include "dsp/LaneSplitter.h"
+#include "dsp/TransientDetector.h"
 #include "plugin/EffectRouting.h"
-#include "plugin/GainSmoother.h"
 #include "plugin/LookaheadDelay.h"
 #include "plugin/PluginProcessorBase.h"
 #include "plugin/VisualizerFifo.h"
@@ -61,6 +64,9 @@ public:
 
     /** The lookahead delay used by the last block, −1 before the first. */
     int getCurrentLatency() const noexcept { return currentLatency; }
+
+    /** The transient detector, once prepared; for tests and the interface to read. */
+    const TransientDetector* getTransientDetector() const noexcept { return transientDetector.get(); }
 
     /** The largest lookahead the rings are prepared for, in ms. */
     static constexpr double kMaxLookaheadMs = 100.0;
@@ -159,6 +165,10 @@ private:
     //==============================================================================
     std::vector<uint8_t> hardMask, softMask, triggerFlags;
     int maskLength = 0;
+
+    std::unique_ptr<TransientDetector> transientDetector;
+    LaneSplitter laneSplitter;
+    std::array<std::unique_ptr<LaneGainStage>, 3> laneGainStages;
 
     VisualizerFifo visualizerFifo;
 

@@ -28,6 +28,14 @@ inline void sendThroughPassThroughSlot (PluginProcessor& p, int lane, int slot)
     setParameter (p, pidx::slot (slot, pidx::FX_DRYWET), 0.0f);
 }
 
+/** Raises both detection thresholds to the top of their range (+6 dB), which signals within ±1
+    never reach: no sample is a transient and lane 3 carries the whole signal. */
+inline void detectNothing (PluginProcessor& p)
+{
+    setParameter (p, pidx::TD_THRESHOLD_A, 6.0f);
+    setParameter (p, pidx::TD_THRESHOLD_B, 6.0f);
+}
+
 /** Main output (and input) mono or stereo; the extra buses enabled or disabled. */
 inline void setLayout (PluginProcessor& p, int channels, bool extraBusesOn)
 {
