@@ -64,8 +64,8 @@ void effectAloneInSlotA (benchmark::State& state, EffectType type)
     reportPerSample (state);
 }
 
-/** The whole processBlock on the master-lane path: lane 3 (all of the signal until the detector
-    splits it) is the master and sends to an overdrive, lane 1 sends to a waveshaper through the
+/** The whole processBlock on the master-lane path: lane 3 (where a steady input goes after the
+    detector has split it) is the master and sends to an overdrive, lane 1 sends to a waveshaper through the
     main engine, and the key sits well above the −24 dB threshold. */
 void masterLanePath (benchmark::State& state)
 {
