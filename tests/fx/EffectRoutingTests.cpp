@@ -289,8 +289,9 @@ TEST (EffectRoutingInPipeline, HeldGateSwitchesTheSendOnUntilReleasedOrAllNotesO
 
 TEST (EffectRoutingInPipeline, MasterLaneIsNeverDuckedAndAnEmptyBlockPublishesUnity)
 {
-    // No detector yet: lane 3 carries the whole input, so as master it keys and is never ducked.
+    // With detection out of reach lane 3 carries the whole input, so as master it keys and is never ducked.
     auto p = makeProcessor (512);
+    detectNothing (*p);
     setParameter (*p, pidx::GLOBAL_SC_MASTER, 3.0f);
     const auto input = constant (2, 6000, 0.5f);
     const auto out = run (*p, input, 512);
