@@ -289,16 +289,13 @@ TEST (EffectRoutingInPipeline, HeldGateSwitchesTheSendOnUntilReleasedOrAllNotesO
 
 TEST (EffectRoutingInPipeline, MasterLaneIsNeverDuckedAndAnEmptyBlockPublishesUnity)
 {
-    // A steady input belongs to lane 3, so as master it keys and is never ducked.
+    // With detection out of reach lane 3 carries the whole input, so as master it keys and is never ducked.
     auto p = makeProcessor (512);
+    detectNothing (*p);
     setParameter (*p, pidx::GLOBAL_SC_MASTER, 3.0f);
     const auto input = constant (2, 6000, 0.5f);
     const auto out = run (*p, input, 512);
-    // Once the onset has left lanes 1 and 2, lane 3 carries the input at unity; ducked, it would
-    // lose more than half its level. (The split envelopes leave traces below 1 % in lanes 1 and 2.)
-    const auto expected = delayedWithFade (input[0], 480);
-    const std::vector<float> tail (out[0].begin() + 3000, out[0].end());
-    EXPECT_LT (maxDifference (tail, std::vector<float> (expected.begin() + 3000, expected.end())), 0.005f);
+    EXPECT_LT (maxDifference (out[0], delayedWithFade (input[0], 480)), 1e-6f);
     EXPECT_LT (p->sidechainGain.load(), 0.5f); // the first compressor ducks the (silent) others
 
     juce::AudioBuffer<float> empty (2, 0);
