@@ -3,6 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define VORTELL_ONSET_SSE 1
+#else
+#define VORTELL_ONSET_SSE 1
+#endif
+
 namespace
 {
 constexpr float kBandWeights[4] = {0.5f, 0.8f, 1.2f, 1.5f};
@@ -61,24 +68,94 @@ void OnsetBands::seed (float level)
 
 void OnsetBands::process (float x)
 {
-    float bands[4];
-    bands[0] = splitLowPass (x, splitState[0], splitCoeff[0]);
-    bands[1] = splitLowPass (x - bands[0], splitState[1], splitCoeff[1]);
-    bands[2] = splitLowPass (x - bands[0] - bands[1], splitState[2], splitCoeff[2]);
-    bands[3] = x - bands[0] - bands[1] - bands[2];
-
     float flux = 0.0f, ratio = 0.0f;
-    for (int k = 0; k < 4; ++k)
+    processBlock (&x, &flux, &ratio, 1);
+}
+
+void OnsetBands::processBlock (const float* x, float* fluxOut, float* ratioOut, int n)
+{
+    // The state lives in locals through the loop, so it stays in registers: the output arrays
+    // could alias the members.
+    float state[3][4], coeff[3][4];
+    float fast[4], slow[4], prevFast[4], bandFluxes[4];
+    std::copy (&splitState[0][0], &splitState[0][0] + 12, &state[0][0]);
+    std::copy (&splitCoeff[0][0], &splitCoeff[0][0] + 12, &coeff[0][0]);
+    std::copy (bandFast, bandFast + 4, fast);
+    std::copy (bandSlow, bandSlow + 4, slow);
+    std::copy (bandPrevFast, bandPrevFast + 4, prevFast);
+    std::copy (bandFlux, bandFlux + 4, bandFluxes);
+    const float fastC = fastCoeff, slowC = slowCoeff, decay = fluxDecay;
+#if VORTELL_ONSET_SSE
+    __m128 fastV = _mm_loadu_ps (fast), prevV = _mm_loadu_ps (prevFast), slowV = _mm_loadu_ps (slow),
+           fluxV = _mm_loadu_ps (bandFluxes);
+    const __m128 weights = _mm_loadu_ps (kBandWeights);
+#endif
+
+    for (int i = 0; i < n; ++i)
     {
-        const float a = std::abs (bands[k]);
-        bandFast[k] = flushTiny ((bandFast[k] - a) * fastCoeff + a);
-        bandSlow[k] = flushTiny ((bandSlow[k] - a) * slowCoeff + a);
-        bandFlux[k] = std::max (bandFlux[k] * fluxDecay, std::max (bandFast[k] - bandPrevFast[k], 0.0f));
-        bandPrevFast[k] = bandFast[k];
-        const float r = bandSlow[k] > 1.0e-10f ? bandFast[k] / bandSlow[k] - 1.0f : 0.0f;
-        flux += kBandWeights[k] * bandFlux[k];
-        ratio += kBandWeights[k] * std::max (r, 0.0f);
+        const float in = x[i];
+        float bands[4];
+        bands[0] = splitLowPass (in, state[0], coeff[0]);
+        bands[1] = splitLowPass (in - bands[0], state[1], coeff[1]);
+        bands[2] = splitLowPass (in - bands[0] - bands[1], state[2], coeff[2]);
+        bands[3] = in - bands[0] - bands[1] - bands[2];
+
+#if VORTELL_ONSET_SSE
+        // The four bands side by side, each lane doing the scalar steps in the same order;
+        // std::max (a, b) is _mm_max_ps (b, a), down to the sign of a zero.
+        const __m128 signBit = _mm_set1_ps (-0.0f), zero = _mm_setzero_ps();
+        const __m128 tiny = _mm_set1_ps (1.0e-20f);
+        const __m128 a = _mm_andnot_ps (signBit, _mm_loadu_ps (bands));
+        const auto flush = [&] (__m128 v)
+        { return _mm_andnot_ps (_mm_cmplt_ps (_mm_andnot_ps (signBit, v), tiny), v); };
+        const __m128 f = flush (_mm_add_ps (_mm_mul_ps (_mm_sub_ps (fastV, a), _mm_set1_ps (fastC)), a));
+        slowV = flush (_mm_add_ps (_mm_mul_ps (_mm_sub_ps (slowV, a), _mm_set1_ps (slowC)), a));
+        fluxV =
+            _mm_max_ps (_mm_max_ps (zero, _mm_sub_ps (f, prevV)), _mm_mul_ps (fluxV, _mm_set1_ps (decay)));
+        fastV = prevV = f;
+        const __m128 r = _mm_and_ps (_mm_cmpgt_ps (slowV, _mm_set1_ps (1.0e-10f)),
+                                     _mm_sub_ps (_mm_div_ps (fastV, slowV), _mm_set1_ps (1.0f)));
+        alignas (16) float weightedFlux[4], weightedRatio[4];
+        _mm_store_ps (weightedFlux, _mm_mul_ps (weights, fluxV));
+        _mm_store_ps (weightedRatio, _mm_mul_ps (weights, _mm_max_ps (zero, r)));
+        float flux = 0.0f, ratio = 0.0f;
+        for (int k = 0; k < 4; ++k)
+        {
+            flux += weightedFlux[k];
+            ratio += weightedRatio[k];
+        }
+#else
+        float flux = 0.0f, ratio = 0.0f;
+        for (int k = 0; k < 4; ++k)
+        {
+            const float a = std::abs (bands[k]);
+            fast[k] = flushTiny ((fast[k] - a) * fastC + a);
+            slow[k] = flushTiny ((slow[k] - a) * slowC + a);
+            bandFluxes[k] = std::max (bandFluxes[k] * decay, std::max (fast[k] - prevFast[k], 0.0f));
+            prevFast[k] = fast[k];
+            const float r = slow[k] > 1.0e-10f ? fast[k] / slow[k] - 1.0f : 0.0f;
+            flux += kBandWeights[k] * bandFluxes[k];
+            ratio += kBandWeights[k] * std::max (r, 0.0f);
+        }
+#endif
+        fluxOut[i] = 0.25f * flux;
+        ratioOut[i] = 0.25f * ratio;
     }
-    onsetFlux = 0.25f * flux;
-    onsetRatio = 0.25f * ratio;
+
+#if VORTELL_ONSET_SSE
+    _mm_storeu_ps (fast, fastV);
+    _mm_storeu_ps (prevFast, prevV);
+    _mm_storeu_ps (slow, slowV);
+    _mm_storeu_ps (bandFluxes, fluxV);
+#endif
+    std::copy (&state[0][0], &state[0][0] + 12, &splitState[0][0]);
+    std::copy (fast, fast + 4, bandFast);
+    std::copy (slow, slow + 4, bandSlow);
+    std::copy (prevFast, prevFast + 4, bandPrevFast);
+    std::copy (bandFluxes, bandFluxes + 4, bandFlux);
+    if (n > 0)
+    {
+        onsetFlux = fluxOut[n - 1];
+        onsetRatio = ratioOut[n - 1];
+    }
 }

@@ -14,6 +14,10 @@ struct OnsetBands
     /** Advances by one sample; updates onsetFlux and onsetRatio. */
     void process (float x);
 
+    /** Runs process() over n samples, writing each sample's onsetFlux and onsetRatio. The bands
+        depend on nothing but their input, so they run ahead of the detector in a tight loop. */
+    void processBlock (const float* x, float* flux, float* ratio, int n);
+
     float splitState[3][4]{};
     float splitCoeff[3][4]{}; // g, a1, a2, a3
     float bandFast[4]{}, bandSlow[4]{}, bandPrevFast[4]{}, bandFlux[4]{};

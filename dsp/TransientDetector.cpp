@@ -256,6 +256,7 @@ void TransientDetector::processBlock (const float* snapshot, const float* const*
         const int len = std::min (kChunkSize, numSamples - start);
         for (int j = 0; j < len; ++j)
             monoChunk[(size_t)j] = monoSample (channels, numChannels, start + j);
+        onset.processBlock (monoChunk.data(), onsetFluxChunk.data(), onsetRatioChunk.data(), len);
 
         if (levelSource != nullptr)
         {
@@ -278,6 +279,8 @@ void TransientDetector::processBlock (const float* snapshot, const float* const*
             const float x = monoChunk[(size_t)j];
             const float la = levelAChunk[(size_t)j];
             const float lb = levelBChunk[(size_t)j];
+            onset.onsetFlux = onsetFluxChunk[(size_t)j];
+            onset.onsetRatio = onsetRatioChunk[(size_t)j];
             analyseSample (x);
 
             const bool withLookahead = lookaheadSamples > 0;
@@ -329,7 +332,6 @@ void TransientDetector::analyseSample (float x)
     diffEnvelope = flushTiny ((diffEnvelope - d) * c + d);
 
     trackEnvelopeAndFloor (x);
-    onset.process (x);
 
     if (lookaheadSamples > 0)
         levelRing[(size_t)ringPos] = std::max (envFast, diffEnvelope);

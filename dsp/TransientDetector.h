@@ -203,5 +203,6 @@ private:
                                 const BlockLevels& lv);
 
     std::unique_ptr<DetectionLevelSource> levelSource;
-    std::array<float, kChunkSize> monoChunk{}, levelAChunk{}, levelBChunk{};
+    std::array<float, kChunkSize> monoChunk{}, levelAChunk{}, levelBChunk{}, onsetFluxChunk{},
+        onsetRatioChunk{};
 };
