@@ -1,5 +1,7 @@
 #pragma once
 
+#include <juce_audio_basics/juce_audio_basics.h>
+
 #include <cmath>
 
 /** A one-pole per-sample gain smoother: current = (current − target) · coefficient + target. */
@@ -25,6 +27,16 @@ inline void applySmoothedGain (GainSmoother& smoother, float* const* channels, i
 
     auto current = smoother.current;
     const auto coefficient = smoother.coefficient;
+
+    // Settled: every step gives (0 · coefficient) + target = target exactly, so one vectorised
+    // multiply gives the same samples as the per-sample glide.
+    if (current == target)
+    {
+        for (int c = 0; c < numChannels; ++c)
+            juce::FloatVectorOperations::multiply (channels[c], target, numSamples);
+        return;
+    }
+
     for (int i = 0; i < numSamples; ++i)
     {
         current = (current - target) * coefficient + target;

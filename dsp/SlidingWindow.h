@@ -19,8 +19,8 @@ public:
     /** Pushes one value; the oldest one leaves once the window is full. */
     void push (float v);
 
-    float maximum() const { return values[(size_t)(maxQueue[(size_t)maxHead] % size)]; }
-    float minimum() const { return values[(size_t)(minQueue[(size_t)minHead] % size)]; }
+    float maximum() const { return values[(size_t)slotOf (maxQueue[(size_t)maxHead])]; }
+    float minimum() const { return values[(size_t)slotOf (minQueue[(size_t)minHead])]; }
     double mean() const { return length > 0 ? sum / length : 0.0; }
 
     std::vector<float> values;
@@ -30,6 +30,17 @@ public:
     int64_t count = 0;
     double sum = 0.0;
     int maxHead = 0, maxTail = 0, minHead = 0, minTail = 0;
+    int slot = 0; // count % size, kept without a division per push
+
+private:
+    /** The ring slot of pushed value number `index` (one of the last `size`). */
+    int slotOf (int64_t index) const noexcept
+    {
+        const int s = slot - (int)(count - index);
+        return s < 0 ? s + size : s;
+    }
+
+    static int next (int position, int size) noexcept { return position + 1 == size ? 0 : position + 1; }
 };
 
 inline void SlidingWindow::reserve (int capacity)
@@ -47,6 +58,7 @@ inline void SlidingWindow::reset (int newSize)
     length = size - 1;
     std::fill (values.begin(), values.begin() + size, 0.0f);
     count = 0;
+    slot = 0;
     sum = 0.0;
     maxHead = maxTail = minHead = minTail = 0;
     for (int i = 0; i < length; ++i)
@@ -57,38 +69,40 @@ inline void SlidingWindow::push (float v)
 {
     const int64_t n = count;
     const int64_t o = n - length;
+    // length = size − 1, so the value leaving (number o) sits in the slot after the one written.
     if (o >= 0)
-        sum -= values[(size_t)(o % size)];
-    values[(size_t)(n % size)] = v;
+        sum -= values[(size_t)next (slot, size)];
+    values[(size_t)slot] = v;
     sum += (double)v;
 
     int t = maxTail;
     while (t != maxHead)
     {
         const int p = (t == 0 ? size : t) - 1;
-        if (v >= values[(size_t)(maxQueue[(size_t)p] % size)])
+        if (v >= values[(size_t)slotOf (maxQueue[(size_t)p])])
             t = p;
         else
             break;
     }
     maxQueue[(size_t)t] = n;
-    maxTail = (t + 1) % size;
+    maxTail = next (t, size);
     if (maxQueue[(size_t)maxHead] <= o)
-        maxHead = (maxHead + 1) % size;
+        maxHead = next (maxHead, size);
 
     t = minTail;
     while (t != minHead)
     {
         const int p = (t == 0 ? size : t) - 1;
-        if (v <= values[(size_t)(minQueue[(size_t)p] % size)])
+        if (v <= values[(size_t)slotOf (minQueue[(size_t)p])])
             t = p;
         else
             break;
     }
     minQueue[(size_t)t] = n;
-    minTail = (t + 1) % size;
+    minTail = next (t, size);
     if (minQueue[(size_t)minHead] <= o)
-        minHead = (minHead + 1) % size;
+        minHead = next (minHead, size);
 
     count = n + 1;
+    slot = next (slot, size);
 }

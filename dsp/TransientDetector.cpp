@@ -344,7 +344,8 @@ void TransientDetector::trackEnvelopeAndFloor (float x)
     envSlow = flushTiny ((envSlow - a) * envSlowCoeff + a);
 
     slowHistory[(size_t)slowHistoryPos] = envSlow;
-    slowHistoryPos = (slowHistoryPos + 1) % (int)slowHistory.size();
+    if (++slowHistoryPos >= (int)slowHistory.size())
+        slowHistoryPos = 0;
 
     if (sampleCount % 256 == 0)
     {
@@ -440,7 +441,8 @@ void TransientDetector::releaseThroughRing (int i, uint8_t* hard, uint8_t* soft)
     window.push (levelDelay2);
     levelDelay2 = levelDelay1;
     levelDelay1 = levelRing[pos];
-    ringPos = (ringPos + 1) % lookaheadSamples;
+    if (++ringPos >= lookaheadSamples)
+        ringPos = 0;
 }
 
 void TransientDetector::applyHold (const float* snapshot, uint8_t* hardMask, uint8_t* softMask,

@@ -269,5 +269,6 @@ void TransientDetector::runPercussiveLookahead (int i, float x, float la, float 
 
     hardRing[pos] = (percActive && percHard) ? 1 : 0;
     softRing[pos] = (percActive && !percHard) ? 1 : 0;
-    ringPos = (ringPos + 1) % lookaheadSamples;
+    if (++ringPos >= lookaheadSamples)
+        ringPos = 0;
 }
