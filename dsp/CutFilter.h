@@ -34,52 +34,65 @@ struct CutFilter
     /** Zeroes every state; coefficients and the section layout stay. */
     void reset() noexcept;
 
-    float processHighPass (float x) noexcept
+    float processHighPass (float x) noexcept { return process<true> (x); }
+    float processLowPass (float x) noexcept { return process<false> (x); }
+
+    /** One sample through the first-order section (when used) and then the used sections. */
+    template <bool highPass> float process (float x) noexcept
     {
         if (hasFirstOrder)
-            x -= processFirstOrder (x);
+            x = processFirstOrder<highPass> (x);
 
         for (int i = 0; i < numSections; ++i)
-        {
-            auto& s = sections[(size_t)i];
-            float b, l;
-            tick (s, x, b, l);
-            x = x - (s.k * b + l);
-        }
+            x = processSection<highPass> (sections[(size_t)i], x);
+
         return x;
     }
 
-    float processLowPass (float x) noexcept
+    /** One sample each through two independent filters, section by section side by side. The two
+        dependency chains then overlap in the processor; every result is bit-identical to running
+        the filters one after the other. */
+    template <bool highPass>
+    static void processPair (CutFilter& a, CutFilter& b, float& xa, float& xb) noexcept
     {
-        if (hasFirstOrder)
-            x = processFirstOrder (x);
+        if (a.hasFirstOrder)
+            xa = a.processFirstOrder<highPass> (xa);
+        if (b.hasFirstOrder)
+            xb = b.processFirstOrder<highPass> (xb);
 
-        for (int i = 0; i < numSections; ++i)
+        if (a.numSections == b.numSections)
         {
-            auto& s = sections[(size_t)i];
-            float b, l;
-            tick (s, x, b, l);
-            x = l;
+            for (int i = 0; i < a.numSections; ++i)
+            {
+                xa = processSection<highPass> (a.sections[(size_t)i], xa);
+                xb = processSection<highPass> (b.sections[(size_t)i], xb);
+            }
+            return;
         }
-        return x;
+
+        for (int i = 0; i < a.numSections; ++i)
+            xa = processSection<highPass> (a.sections[(size_t)i], xa);
+        for (int i = 0; i < b.numSections; ++i)
+            xb = processSection<highPass> (b.sections[(size_t)i], xb);
     }
 
 private:
-    float processFirstOrder (float x) noexcept
+    template <bool highPass> float processFirstOrder (float x) noexcept
     {
         const float v = (x - firstOrderState) * firstOrderCoeff;
         const float lp = firstOrderState + v;
         firstOrderState = lp + v;
-        return lp;
+        return highPass ? x - lp : lp;
     }
 
-    static void tick (SvfSection& s, float x, float& band, float& low) noexcept
+    template <bool highPass> static float processSection (SvfSection& s, float x) noexcept
     {
         const float d = x - s.s2;
-        band = s.a1 * s.s1 + s.a2 * d;
-        low = s.s2 + s.a2 * s.s1 + s.a3 * d;
-        s.s1 = 2.0f * band - s.s1;
-        s.s2 = 2.0f * low - s.s2;
+        const float b = s.a1 * s.s1 + s.a2 * d;
+        const float l = s.s2 + s.a2 * s.s1 + s.a3 * d;
+        s.s1 = 2.0f * b - s.s1;
+        s.s2 = 2.0f * l - s.s2;
+        return highPass ? x - (s.k * b + l) : l;
     }
 };
 

@@ -33,6 +33,25 @@ inline float filterDetectionSample (DetectionFilter& f, float x) noexcept
     return x;
 }
 
+/** One sample each through two independent filter pairs, side by side where both run the same
+    cut; each result is bit-identical to filterDetectionSample on its own. */
+inline void filterDetectionPair (DetectionFilter& a, DetectionFilter& b, float& xa, float& xb) noexcept
+{
+    if (a.lowCutOn && b.lowCutOn)
+        CutFilter::processPair<true> (a.lowCut, b.lowCut, xa, xb);
+    else if (a.lowCutOn)
+        xa = a.lowCut.processHighPass (xa);
+    else if (b.lowCutOn)
+        xb = b.lowCut.processHighPass (xb);
+
+    if (a.highCutOn && b.highCutOn)
+        CutFilter::processPair<false> (a.highCut, b.highCut, xa, xb);
+    else if (a.highCutOn)
+        xa = a.highCut.processLowPass (xa);
+    else if (b.highCutOn)
+        xb = b.highCut.processLowPass (xb);
+}
+
 /** Compares a threshold's eight values with its cached copy (floating-point equality, so NaN
     never matches) and, when any differs, copies them in and returns true. */
 bool detectionFilterValuesChanged (float* cache, const float* p) noexcept;

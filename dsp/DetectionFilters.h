@@ -21,7 +21,9 @@ struct DetectionFilters
         filter x itself. With both cuts of a threshold off its value is |x|. */
     void process (float x, float& dA, float& dB) noexcept
     {
-        dA = std::abs (filterDetectionSample (filters[0], x));
-        dB = std::abs (filterDetectionSample (filters[1], x));
+        float xa = x, xb = x;
+        filterDetectionPair (filters[0], filters[1], xa, xb);
+        dA = std::abs (xa);
+        dB = std::abs (xb);
     }
 };

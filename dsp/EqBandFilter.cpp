@@ -159,3 +159,51 @@ void processBand (EqBandFilter& band, int channel, float* samples, int numSample
     band.s1[c] = s1;
     band.s2[c] = s2;
 }
+
+void processBandStereo (EqBandFilter& band, float* left, float* right, int numSamples) noexcept
+{
+    if (numSamples <= 0)
+        return;
+
+    if (band.type == EqBandType::lowCut || band.type == EqBandType::highCut)
+    {
+        auto& a = band.cut[0];
+        auto& b = band.cut[1];
+        // Locals, not references into the buffers, which could alias the filter states.
+        const bool highPass = band.type == EqBandType::lowCut;
+        for (int i = 0; i < numSamples; ++i)
+        {
+            float l = left[i], r = right[i];
+            if (highPass)
+                CutFilter::processPair<true> (a, b, l, r);
+            else
+                CutFilter::processPair<false> (a, b, l, r);
+            left[i] = l;
+            right[i] = r;
+        }
+        return;
+    }
+
+    const float a1 = band.a1, a2 = band.a2, a3 = band.a3;
+    const float m0 = band.m0, m1 = band.m1, m2 = band.m2;
+    float s1l = band.s1[0], s2l = band.s2[0], s1r = band.s1[1], s2r = band.s2[1];
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float xl = left[i], xr = right[i];
+        const float dl = xl - s2l, dr = xr - s2r;
+        const float bl = a1 * s1l + a2 * dl, br = a1 * s1r + a2 * dr;
+        const float ll = s2l + a2 * s1l + a3 * dl, lr = s2r + a2 * s1r + a3 * dr;
+        s1l = 2.0f * bl - s1l;
+        s1r = 2.0f * br - s1r;
+        s2l = 2.0f * ll - s2l;
+        s2r = 2.0f * lr - s2r;
+        left[i] = (m0 * xl + m1 * bl) + m2 * ll;
+        right[i] = (m0 * xr + m1 * br) + m2 * lr;
+    }
+
+    band.s1[0] = s1l;
+    band.s2[0] = s2l;
+    band.s1[1] = s1r;
+    band.s2[1] = s2r;
+}

@@ -34,3 +34,7 @@ void updateBandCoefficients (EqBandFilter& band, const float* p, EqBandType type
 
 /** Filters a block in place through the band with the states of channel 0 or 1. */
 void processBand (EqBandFilter& band, int channel, float* samples, int numSamples) noexcept;
+
+/** Filters both channels of a block in place, side by side; bit-identical to processBand on
+    channel 0 and then on channel 1, and faster because the two channels' chains overlap. */
+void processBandStereo (EqBandFilter& band, float* left, float* right, int numSamples) noexcept;

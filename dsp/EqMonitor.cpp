@@ -56,12 +56,28 @@ void EqMonitor::process (const float* snapshot, float sampleRate, float* const* 
     if (chosen < 0 || numSamples <= 0)
         return;
 
-    const int channelsToFilter = numChannels < 2 ? numChannels : 2;
-    for (int c = 0; c < channelsToFilter; ++c)
+    auto& pair = filters[chosen];
+
+    if (numChannels >= 2)
     {
-        auto& f = filters[chosen][c];
-        float* y = channels[c];
+        float* left = channels[0];
+        float* right = channels[1];
         for (int i = 0; i < numSamples; ++i)
-            y[i] = filterDetectionSample (f, y[i]);
+        {
+            // Locals, not references into the buffers: a float reference could alias the filter
+            // states and force a reload after every section.
+            float l = left[i], r = right[i];
+            filterDetectionPair (pair[0], pair[1], l, r);
+            left[i] = l;
+            right[i] = r;
+        }
+        return;
+    }
+
+    if (numChannels == 1)
+    {
+        float* y = channels[0];
+        for (int i = 0; i < numSamples; ++i)
+            y[i] = filterDetectionSample (pair[0], y[i]);
     }
 }

@@ -22,6 +22,10 @@ void updateLaneEq (LaneOutputEq& eq, const float* laneParams) noexcept;
 /** Runs one channel (0 or 1) of a block in place through the bands that are on, band 1 first. */
 void processLaneEq (LaneOutputEq& eq, int channel, float* samples, int numSamples) noexcept;
 
+/** Runs both channels of a block in place through the bands that are on; bit-identical to
+    processLaneEq on channel 0 and then channel 1, and faster. */
+void processLaneEqStereo (LaneOutputEq& eq, float* left, float* right, int numSamples) noexcept;
+
 /** Zeroes every filter state of all bands on both channels. */
 void resetLaneEq (LaneOutputEq& eq) noexcept;
 

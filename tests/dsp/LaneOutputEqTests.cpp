@@ -272,3 +272,32 @@ TEST_F (LaneEqFixture, AnyGainFrequencyOrQGivesFiniteOutput)
             }
         }
 }
+
+TEST_F (LaneEqFixture, StereoProcessingMatchesChannelByChannelBitForBit)
+{
+    setBand (1, EqBandType::lowCut, 80.0f, 0.0f, 1.5f, (int)CutSlope::dB30);
+    setBand (2, EqBandType::bell, 300.0f, 5.0f, 2.0f);
+    setBand (3, EqBandType::notch, 1000.0f, 0.0f, 4.0f);
+    setBand (8, EqBandType::highShelf, 6000.0f, -7.0f, 0.707f);
+    LaneOutputEq other = eq;
+
+    for (const int variant : {0, 1})
+    {
+        if (variant == 1)
+        {
+            value (1, pidx::BAND_TYPE) = (float)EqBandType::lowShelf;
+            value (8, pidx::BAND_TYPE) = (float)EqBandType::highCut;
+            value (8, pidx::BAND_SLOPE) = (float)CutSlope::brickwall;
+        }
+        updateLaneEq (eq, lane());
+        updateLaneEq (other, lane());
+
+        auto left = noise (1000, 11), right = noise (1000, 12);
+        auto refLeft = left, refRight = right;
+        processLaneEqStereo (eq, left.data(), right.data(), 1000);
+        processLaneEq (other, 0, refLeft.data(), 1000);
+        processLaneEq (other, 1, refRight.data(), 1000);
+        EXPECT_EQ (left, refLeft) << variant;
+        EXPECT_EQ (right, refRight) << variant;
+    }
+}
