@@ -1,23 +1,37 @@
 #pragma once
 
+#include "fx/FxSlotEngine.h"
+#include "params/ParameterIndex.h"
+#include "plugin/GainSmoother.h"
+#include "plugin/LookaheadDelay.h"
 #include "plugin/PluginProcessorBase.h"
+#include "plugin/VisualizerFifo.h"
+#include "plugin/VisualizerHistory.h"
 #include "state/StateManager.h"
 
 #include <array>
 #include <atomic>
 #include <memory>
+#include <vector>
 
 /** The audio engine of one plug-in instance: it owns the state manager and every piece of
-    run-time state of the pipeline, and publishes meter values to the interface. */
-class PluginProcessor : public PluginProcessorBase
+    run-time state of the pipeline, and publishes meter values to the interface.
+
+    The lifecycle (construction, prepareToPlay, reset, host bypass, latency) lives in
+    PluginProcessor.cpp, the block pipeline in BlockPipeline.cpp, the effect sends in
+    EffectSends.cpp and the output stage in OutputStage.cpp. */
+class PluginProcessor : public PluginProcessorBase, private juce::Timer
 {
 public:
     PluginProcessor();
     ~PluginProcessor() override;
 
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void reset() override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlock;
+    using juce::AudioProcessor::processBlockBypassed;
 
     bool hasEditor() const override { return false; }
     juce::AudioProcessorEditor* createEditor() override { return nullptr; }
@@ -25,24 +39,159 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
+    /** Message thread: tells the host the latest lookahead when it differs from what the host
+        was last told. A timer calls it; the audio thread only writes `reportedLatency`. */
+    void publishLatency();
+
+    /** Message thread: moves every queued visualizer entry into the vectors, oldest first. */
+    void popVisualizerSamples (std::vector<float>& samples, std::vector<bool>& hardFlags,
+                               std::vector<bool>& softFlags);
+
+    /** Whether the last prepareToPlay had usable arguments; otherwise every block is silence. */
+    bool isPrepared() const noexcept { return prepared; }
+
+    /** The longest piece the pipeline processes at once; longer host blocks are cut into pieces. */
+    int getMaxSubBlockSize() const noexcept { return preparedBlockSize; }
+
+    /** The tempo the effects were given in the last block: the host's, limited to a sane range,
+        or 120 BPM when the host gives none or a meaningless one. */
+    double getEffectsTempo() const noexcept { return effectsTempo; }
+
+    /** The lookahead delay used by the last block, −1 before the first. */
+    int getCurrentLatency() const noexcept { return currentLatency; }
+
+    /** The largest lookahead the rings are prepared for, in ms. */
+    static constexpr double kMaxLookaheadMs = 100.0;
+
+    /** Pieces never exceed this many samples, whatever block size the host announces. */
+    static constexpr int kMaxPreparedBlockSize = 65536;
+
+    /** Samples of the input fade-in after construction and after a transport jump. */
+    static constexpr int kInputFadeInLength = 64;
+
     //==============================================================================
+    VisualizerHistory visualizerHistory;
     std::unique_ptr<StateManager> stateManager;
 
     /** Raised by construction, a new sample rate, reset and a state load; the next block snaps
         the output-gain smoother to its target. */
-    std::atomic<bool> stateChanged {true};
+    std::atomic<bool> stateChanged{true};
 
     /** Published to the interface, written by the audio thread. */
-    std::atomic<float> outputPeakL {0.0f}, outputPeakR {0.0f};
-    std::atomic<float> sidechainGain {1.0f};
-    std::array<std::atomic<uint8_t>, 9> sendGates {};
+    std::atomic<float> outputPeakL{0.0f}, outputPeakR{0.0f};
+    std::atomic<float> sidechainGain{1.0f};
+    std::array<std::atomic<uint8_t>, 9> sendGates{};
+
+    /** The lookahead the host should compensate, written by the audio thread. */
+    std::atomic<int> reportedLatency{0};
 
     /** Set first thing in the destructor; the interface's pollers stop reading once it is set. */
-    std::atomic<bool> isBeingDestroyed {false};
+    std::atomic<bool> isBeingDestroyed{false};
 
 private:
+    /** Which effects route a piece of the block took. */
+    enum class FxPath
+    {
+        none,
+        plain
+    };
+
+    /** One piece of a host block: samples [start, start + length) of the host buffer. */
+    struct SubBlock
+    {
+        int start = 0;
+        int length = 0;
+        bool isFirst = true;
+        bool isLast = true;
+    };
+
+    /** What the stages of one piece share. */
+    struct BlockContext
+    {
+        SubBlock piece;
+        int numChannels = 0;                 // C: the pipeline's channel count
+        float* host[2] = {nullptr, nullptr}; // the first C host channels, from the piece's start
+        float* dry[2] = {nullptr, nullptr};
+        double bpm = 120.0;
+        FxPath fxPath = FxPath::none;
+        bool anySend[3] = {false, false, false};
+    };
+
+    static constexpr int kNumWorkBuffers = 16;
+
+    //==============================================================================
+    // Lifecycle (PluginProcessor.cpp)
+    void timerCallback() override;
+    int mainOutputChannels() const;
+    void growBuffer (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples);
+    void rebuildEffectsEngines (int blockSize, int numChannels, double sampleRate);
+    void applyLookaheadDelay (float* const* channels, int numChannels, int numSamples, int latency,
+                              float* const* dry);
+
+    //==============================================================================
+    // Block pipeline (BlockPipeline.cpp)
+    void takeParameterSnapshot();
+    void readHostTransport (int numSamples, double& bpm);
+    void processPiece (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi, BlockContext& ctx);
+    void processBypassedPiece (BlockContext& ctx);
+    void applyInputFadeIn (const BlockContext& ctx);
+    void handleMidiGates (const juce::MidiBuffer& midi, const SubBlock& piece);
+    void runTransientDetection (const BlockContext& ctx);
+    int detectorLookaheadSamples() const;
+    void writeVisualizerBlock (float* const* channels, int numChannels, int numSamples);
+    void runLaneOutputEq (const BlockContext& ctx);
+    void runLaneSplit (const BlockContext& ctx);
+    void applyLaneMuteSoloAndGain (const BlockContext& ctx);
+    void applyEqMonitor (const BlockContext& ctx);
+
+    //==============================================================================
+    // Effect sends (EffectSends.cpp)
+    void runEffectSends (BlockContext& ctx);
+    bool isLaneAudible (int lane) const;
+
+    //==============================================================================
+    // Output stage (OutputStage.cpp)
+    void sumOutput (juce::AudioBuffer<float>& buffer, const BlockContext& ctx);
+    void writeExtraBuses (juce::AudioBuffer<float>& buffer, const BlockContext& ctx);
+    void applyOutputGainAndMix (const BlockContext& ctx);
+    void updateOutputPeaks (float peakL, float peakR, int numChannels);
+
+    //==============================================================================
+    std::vector<uint8_t> hardMask, softMask, triggerFlags;
+    int maskLength = 0;
+
+    VisualizerFifo visualizerFifo;
+
+    std::unique_ptr<GainSmoother> outputGainSmoother;
+
+    /** The sanitised parameter values of the host block, and the copy the stages read, in which
+        held performance gates may switch sends on. */
+    ParameterSnapshot blockSnapshot{};
+    ParameterSnapshot parameterSnapshot{};
+
+    LookaheadDelay lookaheadDelay;
+    int currentLatency = -1;
+
+    double effectsTempo = 120.0;
+    double lastTransportPosition = -1.0;
+    int lastBlockLength = 0;
+    int inputFadeInRemaining = kInputFadeInLength;
+
+    std::unique_ptr<FxSlotEngine> mainFxEngine;
+    std::unique_ptr<FxSlotEngine> masterLaneFxEngine;
+
+    juce::AudioBuffer<float> dryBuffer;
+    std::array<juce::AudioBuffer<float>, kNumWorkBuffers> workBuffers;
+    juce::AudioBuffer<float> laneGainBuffer;
+
+    /** The visualizer's mono mix and flags of one piece, sized at prepare for the longest piece. */
+    std::vector<float> vizScratchSamples;
+    std::vector<uint8_t> vizScratchHard, vizScratchSoft;
+
     double preparedSampleRate = 0.0;
     int preparedBlockSize = 0;
+    int preparedChannels = -1;
+    bool prepared = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginProcessor)
 };

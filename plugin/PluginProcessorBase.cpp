@@ -26,17 +26,17 @@ bool PluginProcessorBase::isBusesLayoutSupported (const BusesLayout& layouts) co
     if (mainOut != juce::AudioChannelSet::mono() && mainOut != juce::AudioChannelSet::stereo())
         return false;
 
-    if (! layouts.inputBuses.isEmpty())
+    if (!layouts.inputBuses.isEmpty())
     {
         const auto& input = layouts.inputBuses.getReference (0);
-        if (! input.isDisabled() && input != mainOut)
+        if (!input.isDisabled() && input != mainOut)
             return false;
     }
 
     for (int bus = 1; bus < layouts.outputBuses.size(); ++bus)
     {
         const auto& extra = layouts.outputBuses.getReference (bus);
-        if (! extra.isDisabled() && extra != mainOut)
+        if (!extra.isDisabled() && extra != mainOut)
             return false;
     }
     return true;

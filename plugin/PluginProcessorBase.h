@@ -33,10 +33,16 @@ public:
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
 #if JUCE_MAJOR_VERSION >= 8
-    juce::VST3ClientExtensions* getVST3ClientExtensions() override { return &sidechainOnlyExtensions; }
+    juce::VST3ClientExtensions* getVST3ClientExtensions() override
+    {
+        return &sidechainOnlyExtensions;
+    }
 #else
     // JUCE 7 finds the extensions by casting the processor itself.
-    bool getPluginHasMainInput() const override { return false; }
+    bool getPluginHasMainInput() const override
+    {
+        return false;
+    }
 #endif
 
     /** The host-visible plug-in name. */

@@ -32,12 +32,18 @@ public:
     {
         const auto reply = fetch();
         const auto version = extractLatestVersion (reply);
-        if (version.isNotEmpty() && ! shouldExit())
+        if (version.isNotEmpty() && ! shouldExit() && ! isCancelled())
             juce::MessageManager::callAsync ([callback = onResult, version] { callback (version); });
         return jobHasFinished;
     }
 
 private:
+    bool isCancelled() const
+    {
+        const std::lock_guard<std::mutex> lock (control->mutex);
+        return control->cancelled;
+    }
+
     juce::String fetch()
     {
         auto webStream = std::make_unique<juce::WebInputStream> (juce::URL (url), false);
@@ -54,7 +60,7 @@ private:
         if (webStream->connect (nullptr) && webStream->getStatusCode() == 200)
         {
             char buffer[512];
-            while (! shouldExit() && ! webStream->isExhausted() && juce::Time::getMillisecondCounter() < deadline)
+            while (! shouldExit() && ! isCancelled() && ! webStream->isExhausted() && juce::Time::getMillisecondCounter() < deadline)
             {
                 const auto got = webStream->read (buffer, (int) sizeof (buffer));
                 if (got <= 0)
@@ -77,6 +83,18 @@ private:
     std::shared_ptr<TransferControl> control;
 };
 
+namespace
+{
+/** One worker thread shared by every checker in the process. A checker never waits for its query:
+    deleting it cancels the transfer and lets the job finish on its own, so a host removing the
+    plug-in is never held up by the network. */
+juce::ThreadPool& sharedPool()
+{
+    static juce::ThreadPool pool (1);
+    return pool;
+}
+} // namespace
+
 UpdateChecker::UpdateChecker (std::function<void()> onChange, juce::String serverBaseAddress)
     : changeCallback (std::move (onChange)), serverBase (serverBaseAddress.trim()),
       transfer (std::make_shared<TransferControl>())
@@ -87,9 +105,8 @@ UpdateChecker::~UpdateChecker()
 {
     aliveToken.reset();
 
-    // Cancel a transfer in flight so the host never waits for a network time-out.
+    // The job holds its own references; cancelling is enough, and a late answer finds the token gone.
     transfer->cancel();
-    pool.removeAllJobs (true, 2000);
 }
 
 void UpdateChecker::checkForUpdate()
@@ -109,7 +126,7 @@ bool UpdateChecker::fetchLatestVersionAsync (std::function<void (juce::String)> 
     if (! isUsableServerAddress (serverBase))
         return false;
 
-    pool.addJob (new QueryJob (serverBase + "/version", std::move (onResult), transfer), true);
+    sharedPool().addJob (new QueryJob (serverBase + "/version", std::move (onResult), transfer), true);
     return true;
 }
 

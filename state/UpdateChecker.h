@@ -64,7 +64,6 @@ private:
     juce::String latestVersion;
     std::shared_ptr<bool> aliveToken = std::make_shared<bool> (true);
     std::shared_ptr<TransferControl> transfer;
-    juce::ThreadPool pool {1};
 
     JUCE_DECLARE_NON_COPYABLE (UpdateChecker)
 };

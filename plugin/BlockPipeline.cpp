@@ -1,0 +1,330 @@
+#include "plugin/PluginProcessor.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+/** Host tempi outside this range are taken as the nearest end of it. */
+constexpr double kMinBpm = 20.0, kMaxBpm = 999.0, kDefaultBpm = 120.0;
+
+/** The MIDI notes that hold the nine lane sends in performance mode, gate g = lane g/3 + 1,
+    slot g mod 3. */
+constexpr int kGateNotes[9] = {24, 26, 28, 29, 31, 33, 35, 36, 38};
+
+int gateForNote (int note)
+{
+    for (int g = 0; g < 9; ++g)
+        if (kGateNotes[g] == note)
+            return g;
+    return -1;
+}
+} // namespace
+
+//==============================================================================
+void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    if (!prepared)
+    {
+        buffer.clear();
+        return;
+    }
+
+    const auto numSamples = buffer.getNumSamples();
+    const auto channels = std::min ({mainOutputChannels(), buffer.getNumChannels(), 2});
+
+    // Everything past the input's channels belongs to the extra buses: silent until written.
+    if (getBusCount (false) > 1)
+    {
+        const auto inputChannels = getBusCount (true) > 0 ? getChannelCountOfBus (true, 0) : 0;
+        for (int c = inputChannels; c < buffer.getNumChannels(); ++c)
+            buffer.clear (c, 0, numSamples);
+    }
+
+    takeParameterSnapshot();
+
+    double bpm = kDefaultBpm;
+    readHostTransport (numSamples, bpm);
+    effectsTempo = bpm;
+
+    if (stateChanged.exchange (false))
+        outputGainSmoother->current = decibelGain (blockSnapshot[pidx::GLOBAL_OUTPUT_GAIN]);
+
+    const auto bypassed = blockSnapshot[pidx::GLOBAL_BYPASS] > 0.5f;
+
+    // The stages run on pieces no longer than the prepared block size, so that a host block of
+    // any length is processed in full by buffers sized at prepare time. A block of 0 samples
+    // still runs once, so that the published values are refreshed.
+    float peakL = 0.0f, peakR = 0.0f;
+    int start = 0;
+    do
+    {
+        BlockContext ctx;
+        ctx.piece.start = start;
+        ctx.piece.length = std::min (preparedBlockSize, numSamples - start);
+        ctx.piece.isFirst = start == 0;
+        ctx.piece.isLast = start + ctx.piece.length >= numSamples;
+        ctx.numChannels = channels;
+        ctx.bpm = bpm;
+        auto* const* hostChannels = buffer.getArrayOfWritePointers();
+        for (int c = 0; c < channels; ++c)
+        {
+            ctx.host[c] = hostChannels[c] + start;
+            ctx.dry[c] = dryBuffer.getWritePointer (c);
+        }
+
+        applyInputFadeIn (ctx);
+        handleMidiGates (midi, ctx.piece);
+
+        if (bypassed)
+            processBypassedPiece (ctx);
+        else
+            processPiece (buffer, midi, ctx);
+
+        const auto n = ctx.piece.length;
+        if (channels > 0 && n > 0)
+        {
+            const auto left = juce::FloatVectorOperations::findMinAndMax (ctx.host[0], n);
+            peakL = std::max ({peakL, -left.getStart(), left.getEnd()});
+            if (channels > 1)
+            {
+                const auto right = juce::FloatVectorOperations::findMinAndMax (ctx.host[1], n);
+                peakR = std::max ({peakR, -right.getStart(), right.getEnd()});
+            }
+        }
+        start += n;
+    } while (start < numSamples);
+
+    updateOutputPeaks (peakL, peakR, channels);
+    buffer.setNotClear();
+
+    if (!bypassed)
+        midi.clear();
+}
+
+void PluginProcessor::takeParameterSnapshot()
+{
+    // Stored states and presets can hold anything: no stage ever sees a value outside its range.
+    const auto& values = stateManager->param_values;
+    for (size_t i = 0; i < pidx::kNumParameters; ++i)
+        blockSnapshot[i] = sanitiseParameterValue (i, values[i]->load (std::memory_order_relaxed));
+    std::copy (std::begin (blockSnapshot), std::end (blockSnapshot), std::begin (parameterSnapshot));
+}
+
+void PluginProcessor::readHostTransport (int numSamples, double& bpm)
+{
+    bpm = kDefaultBpm;
+    const auto previousLength = lastBlockLength;
+    lastBlockLength = numSamples;
+
+    if (auto* host = getPlayHead())
+    {
+        if (const auto position = host->getPosition())
+        {
+            if (const auto tempo = position->getBpm();
+                tempo.hasValue() && std::isfinite (*tempo) && *tempo > 0.0)
+                bpm = std::clamp (*tempo, kMinBpm, kMaxBpm);
+
+            if (const auto time = position->getTimeInSamples(); time.hasValue() && position->getIsPlaying())
+            {
+                const auto now = (double)*time;
+                const auto tolerance = std::max (0.05 * preparedSampleRate, 2.0 * numSamples);
+                if (lastTransportPosition >= 0.0 &&
+                    std::abs (now - (lastTransportPosition + previousLength)) > tolerance)
+                    inputFadeInRemaining = kInputFadeInLength;
+                lastTransportPosition = now;
+                return;
+            }
+        }
+    }
+    lastTransportPosition = -1.0;
+}
+
+void PluginProcessor::applyInputFadeIn (const BlockContext& ctx)
+{
+    if (inputFadeInRemaining <= 0)
+        return;
+
+    const auto count = std::min (inputFadeInRemaining, ctx.piece.length);
+    for (int c = 0; c < ctx.numChannels; ++c)
+        for (int i = 0; i < count; ++i)
+            ctx.host[c][i] *=
+                (float)(kInputFadeInLength - inputFadeInRemaining + i) / (float)kInputFadeInLength;
+    inputFadeInRemaining -= count;
+}
+
+void PluginProcessor::handleMidiGates (const juce::MidiBuffer& midi, const SubBlock& piece)
+{
+    // The performance switch is read from its atomic: a note-on must see the switch as it is now.
+    const auto performance =
+        stateManager->param_values[pidx::GLOBAL_PERFORMANCE_MODE]->load (std::memory_order_relaxed) >= 0.5f;
+    const auto end = piece.start + piece.length;
+
+    // Events are taken by position; events before 0 or past the block's end go with the first or
+    // the last piece, so none is lost.
+    for (auto it = piece.isFirst ? midi.cbegin() : midi.findNextSamplePosition (piece.start);
+         it != midi.cend(); ++it)
+    {
+        const auto meta = *it;
+        if (!piece.isLast && meta.samplePosition >= end)
+            break;
+
+        const auto message = meta.getMessage();
+        if (message.isNoteOn())
+        {
+            if (const auto gate = gateForNote (message.getNoteNumber()); gate >= 0 && performance)
+                sendGates[(size_t)gate].store (1, std::memory_order_relaxed);
+        }
+        else if (message.isNoteOff (true))
+        {
+            if (const auto gate = gateForNote (message.getNoteNumber()); gate >= 0)
+                sendGates[(size_t)gate].store (0, std::memory_order_relaxed);
+        }
+    }
+}
+
+//==============================================================================
+void PluginProcessor::processBypassedPiece (BlockContext& ctx)
+{
+    // The output is the input delayed by the reported latency; the dry ring is fed as well so that
+    // the dry path is still aligned when processing resumes.
+    const auto n = ctx.piece.length;
+    const auto gain = decibelGain (blockSnapshot[pidx::GLOBAL_INPUT_GAIN]);
+    for (int c = 0; c < ctx.numChannels; ++c)
+        juce::FloatVectorOperations::multiply (ctx.dry[c], ctx.host[c], gain, n);
+
+    applyLookaheadDelay (ctx.host, ctx.numChannels, n, detectorLookaheadSamples(), ctx.dry);
+}
+
+void PluginProcessor::processPiece (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer&,
+                                    BlockContext& ctx)
+{
+    const auto n = ctx.piece.length;
+    const auto channels = ctx.numChannels;
+
+    maskLength = std::min (n, (int)hardMask.capacity());
+    for (auto* mask : {&hardMask, &softMask, &triggerFlags})
+        mask->resize ((size_t)maskLength, 0);
+
+    // Each piece starts from the block's values; the gates of this piece switch sends on again.
+    std::copy (std::begin (blockSnapshot), std::end (blockSnapshot), std::begin (parameterSnapshot));
+
+    const auto inputGain = decibelGain (parameterSnapshot[pidx::GLOBAL_INPUT_GAIN]);
+    for (int c = 0; c < channels; ++c)
+    {
+        juce::FloatVectorOperations::multiply (ctx.host[c], inputGain, n);
+        juce::FloatVectorOperations::copy (ctx.dry[c], ctx.host[c], n);
+    }
+
+    runTransientDetection (ctx);
+    applyLookaheadDelay (ctx.host, channels, n, detectorLookaheadSamples(), ctx.dry);
+    writeVisualizerBlock (ctx.host, channels, n);
+
+    if (laneGainBuffer.getNumChannels() < 3 || laneGainBuffer.getNumSamples() < n ||
+        workBuffers[0].getNumChannels() < channels || workBuffers[0].getNumSamples() < n)
+    {
+        for (int c = 0; c < channels; ++c)
+            juce::FloatVectorOperations::clear (ctx.host[c], n);
+        return;
+    }
+
+    runLaneOutputEq (ctx);
+    runLaneSplit (ctx);
+    applyLaneMuteSoloAndGain (ctx);
+    runEffectSends (ctx);
+    sumOutput (buffer, ctx);
+    writeExtraBuses (buffer, ctx);
+    applyEqMonitor (ctx);
+    applyOutputGainAndMix (ctx);
+}
+
+//==============================================================================
+int PluginProcessor::detectorLookaheadSamples() const
+{
+    const auto ms = std::clamp (parameterSnapshot[pidx::TD_LOOKAHEAD], 0.0f, (float)kMaxLookaheadMs);
+    return (int)std::lround (preparedSampleRate * 0.001 * (double)ms);
+}
+
+void PluginProcessor::runTransientDetection (const BlockContext&)
+{
+    // No detector classifies yet: no sample is a transient, so everything belongs to lane 3.
+    std::fill (hardMask.begin(), hardMask.end(), (uint8_t)0);
+    std::fill (softMask.begin(), softMask.end(), (uint8_t)0);
+
+    for (int i = 0; i < maskLength; ++i)
+        triggerFlags[(size_t)i] = (uint8_t)((hardMask[(size_t)i] | softMask[(size_t)i]) != 0);
+}
+
+void PluginProcessor::writeVisualizerBlock (float* const* channels, int numChannels, int numSamples)
+{
+    if (numSamples <= 0 || numSamples > (int)vizScratchSamples.size())
+        return;
+
+    auto* mono = vizScratchSamples.data();
+    if (numChannels <= 0)
+    {
+        std::fill (mono, mono + numSamples, 0.0f);
+    }
+    else
+    {
+        juce::FloatVectorOperations::copy (mono, channels[0], numSamples);
+        for (int c = 1; c < numChannels; ++c)
+            juce::FloatVectorOperations::add (mono, channels[c], numSamples);
+        if (numChannels > 1)
+            juce::FloatVectorOperations::multiply (mono, 1.0f / (float)numChannels, numSamples);
+    }
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto inMask = i < maskLength;
+        vizScratchHard[(size_t)i] = inMask ? hardMask[(size_t)i] : (uint8_t)0;
+        vizScratchSoft[(size_t)i] = inMask ? softMask[(size_t)i] : (uint8_t)0;
+    }
+
+    visualizerFifo.push (mono, vizScratchHard.data(), vizScratchSoft.data(), numSamples);
+    visualizerHistory.write (mono, vizScratchHard.data(), vizScratchSoft.data(), numSamples);
+}
+
+void PluginProcessor::runLaneOutputEq (const BlockContext& ctx)
+{
+    // Each lane starts from its own copy of the whole delayed signal; its output EQ is flat so far.
+    const auto channels = std::min (ctx.numChannels, 2);
+    for (int lane = 0; lane < 3; ++lane)
+        for (int c = 0; c < channels; ++c)
+            juce::FloatVectorOperations::copy (workBuffers[(size_t)lane].getWritePointer (c), ctx.host[c],
+                                               ctx.piece.length);
+}
+
+void PluginProcessor::runLaneSplit (const BlockContext& ctx)
+{
+    // Each sample goes wholly to the lane its masks name: lane 1 hard, lane 2 soft, lane 3 the rest.
+    const auto n = ctx.piece.length;
+    auto* hardGain = laneGainBuffer.getWritePointer (0);
+    auto* softGain = laneGainBuffer.getWritePointer (1);
+    auto* restGain = laneGainBuffer.getWritePointer (2);
+    for (int i = 0; i < n; ++i)
+    {
+        const auto hard = i < maskLength && hardMask[(size_t)i] != 0;
+        const auto soft = !hard && i < maskLength && softMask[(size_t)i] != 0;
+        hardGain[i] = hard ? 1.0f : 0.0f;
+        softGain[i] = soft ? 1.0f : 0.0f;
+        restGain[i] = hard || soft ? 0.0f : 1.0f;
+    }
+
+    for (int lane = 0; lane < 3; ++lane)
+        for (int c = 0; c < ctx.numChannels; ++c)
+            juce::FloatVectorOperations::multiply (workBuffers[(size_t)lane].getWritePointer (c),
+                                                   laneGainBuffer.getReadPointer (lane), n);
+}
+
+void PluginProcessor::applyLaneMuteSoloAndGain (const BlockContext&)
+{
+    // The lanes pass at unity until their mute, solo and gain stages are in place.
+}
+
+void PluginProcessor::applyEqMonitor (const BlockContext&)
+{
+    // The detection filters' monitor has nothing to filter until the detection filters exist.
+}

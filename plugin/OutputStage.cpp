@@ -1,0 +1,95 @@
+#include "plugin/PluginProcessor.h"
+
+namespace
+{
+constexpr int kEffectOutput = 15;
+constexpr int kNumExtraBuses = 4;
+} // namespace
+
+void PluginProcessor::sumOutput (juce::AudioBuffer<float>& buffer, const BlockContext& ctx)
+{
+    const auto n = ctx.piece.length;
+    const auto lane = [this] (int k, int c) { return workBuffers[(size_t)k].getReadPointer (c); };
+
+    if (ctx.fxPath == FxPath::none)
+    {
+        for (int c = 0; c < ctx.numChannels; ++c)
+        {
+            juce::FloatVectorOperations::copy (ctx.host[c], lane (0, c), n);
+            juce::FloatVectorOperations::add (ctx.host[c], lane (1, c), n);
+            juce::FloatVectorOperations::add (ctx.host[c], lane (2, c), n);
+        }
+        return;
+    }
+
+    // A lane with a send reaches the output only through the effects; the others go direct.
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+        juce::FloatVectorOperations::clear (buffer.getWritePointer (c) + ctx.piece.start, n);
+
+    for (int c = 0; c < ctx.numChannels; ++c)
+    {
+        juce::FloatVectorOperations::copy (ctx.host[c], lane (kEffectOutput, c), n);
+        for (int k = 0; k < 3; ++k)
+            if (!ctx.anySend[k])
+                juce::FloatVectorOperations::add (ctx.host[c], lane (k, c), n);
+    }
+}
+
+void PluginProcessor::writeExtraBuses (juce::AudioBuffer<float>& buffer, const BlockContext& ctx)
+{
+    const auto numBuses = getBusCount (false);
+    if (numBuses <= 1)
+        return;
+
+    // A disabled bus has no channels, so nothing is written for it and the buses after it start
+    // right where the enabled ones before them end.
+    int firstChannel = getChannelCountOfBus (false, 0);
+    for (int bus = 1; bus <= kNumExtraBuses && bus < numBuses; ++bus)
+    {
+        const auto busChannels = getChannelCountOfBus (false, bus);
+        const auto source =
+            bus < kNumExtraBuses ? bus - 1 : (ctx.fxPath != FxPath::none ? kEffectOutput : -1);
+
+        if (source >= 0)
+        {
+            for (int k = 0; k < std::min (busChannels, ctx.numChannels); ++k)
+            {
+                const auto channel = firstChannel + k;
+                if (channel < buffer.getNumChannels())
+                    juce::FloatVectorOperations::copy (buffer.getWritePointer (channel) + ctx.piece.start,
+                                                       workBuffers[(size_t)source].getReadPointer (k),
+                                                       ctx.piece.length);
+            }
+        }
+        firstChannel += busChannels;
+    }
+}
+
+void PluginProcessor::applyOutputGainAndMix (const BlockContext& ctx)
+{
+    const auto n = ctx.piece.length;
+    applySmoothedGain (*outputGainSmoother, ctx.host, n, ctx.numChannels,
+                       decibelGain (parameterSnapshot[pidx::GLOBAL_OUTPUT_GAIN]));
+
+    // Linear crossfade with the delayed dry input; the dry part gets no output gain.
+    const auto mix = parameterSnapshot[pidx::GLOBAL_MIX] * 0.01f;
+    if (mix >= 1.0f)
+        return;
+    for (int c = 0; c < ctx.numChannels; ++c)
+    {
+        auto* out = ctx.host[c];
+        const auto* dry = ctx.dry[c];
+        for (int i = 0; i < n; ++i)
+            out[i] = dry[i] + (out[i] - dry[i]) * mix;
+    }
+}
+
+void PluginProcessor::updateOutputPeaks (float peakL, float peakR, int numChannels)
+{
+    if (numChannels <= 0)
+        peakL = peakR = 0.0f;
+    else if (numChannels == 1)
+        peakR = peakL;
+    outputPeakL.store (peakL, std::memory_order_relaxed);
+    outputPeakR.store (peakR, std::memory_order_relaxed);
+}

@@ -1,0 +1,99 @@
+#include "plugin/VisualizerHistory.h"
+
+#include <algorithm>
+#include <cmath>
+
+int VisualizerHistory::capacityForSampleRate (double sampleRate)
+{
+    constexpr double lowest = 4096.0, highest = 768000.0;
+    if (!std::isfinite (sampleRate))
+        return (int)highest;
+    return (int)std::clamp (std::trunc (4.0 * sampleRate), lowest, highest);
+}
+
+void VisualizerHistory::setCapacity (int newCapacity)
+{
+    newCapacity = std::max (newCapacity, 0);
+    const std::lock_guard<std::mutex> lock (rebuildMutex);
+    if (newCapacity == getCapacity())
+        return;
+
+    beginChange();
+    buffers.assignZeros (newCapacity);
+    writePosition.store (0, std::memory_order_relaxed);
+    validCount.store (0, std::memory_order_relaxed);
+    capacity.store (newCapacity, std::memory_order_relaxed);
+    endChange();
+}
+
+void VisualizerHistory::write (const float* samples, const uint8_t* hard, const uint8_t* soft, int numSamples)
+{
+    const auto size = getCapacity();
+    if (size <= 0 || numSamples <= 0)
+        return;
+
+    // A block longer than the ring: only its newest entries can still be shown.
+    const auto count = std::min (size, numSamples);
+    const auto skip = numSamples - count;
+    auto position = getWritePosition();
+
+    beginChange();
+    const auto first = std::min (count, size - position);
+    const auto copyPiece = [&] (int source, int destination, int length)
+    {
+        std::copy (samples + source, samples + source + length, buffers.samples.begin() + destination);
+        std::copy (hard + source, hard + source + length, buffers.hardFlags.begin() + destination);
+        std::copy (soft + source, soft + source + length, buffers.softFlags.begin() + destination);
+    };
+    copyPiece (skip, position, first);
+    copyPiece (skip + first, 0, count - first);
+
+    position = (position + count) % size;
+    writePosition.store (position, std::memory_order_relaxed);
+    validCount.store (std::min (getValidCount() + count, size), std::memory_order_relaxed);
+    endChange();
+}
+
+bool VisualizerHistory::readLatest (TransientSampleBuffers& out, int maxEntries) const
+{
+    out.assignZeros (0);
+    const std::lock_guard<std::mutex> lock (rebuildMutex);
+
+    const auto size = getCapacity();
+    TransientSampleBuffers copy;
+    int valid = 0, position = 0;
+    bool copied = false;
+
+    for (int attempt = 0; attempt < kReadAttempts; ++attempt)
+    {
+        const auto before = sequence.load();
+        if ((before & 1) != 0)
+            continue;
+
+        valid = getValidCount();
+        position = getWritePosition();
+        if (valid <= 0)
+            return false;
+
+        copy = buffers;
+        copied = true;
+        std::atomic_thread_fence (std::memory_order_acquire);
+        if (sequence.load() == before)
+            break;
+    }
+
+    if (!copied || size <= 0)
+        return false;
+
+    const auto count = std::min (valid, std::max (maxEntries, 0));
+    out.assignZeros (count);
+    auto index = (position - count + size) % size;
+    for (int i = 0; i < count; ++i)
+    {
+        out.samples[(size_t)i] = copy.samples[(size_t)index];
+        out.hardFlags[(size_t)i] = copy.hardFlags[(size_t)index];
+        out.softFlags[(size_t)i] = copy.softFlags[(size_t)index];
+        index = index + 1 == size ? 0 : index + 1;
+    }
+    return count > 0;
+}

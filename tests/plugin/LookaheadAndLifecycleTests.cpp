@@ -1,0 +1,184 @@
+#include "PipelineFixture.h"
+
+using namespace pipeline_test;
+
+namespace
+{
+/** Pushes a ramp 1, 2, 3, … through a delay in blocks of n; returns the processed and the dry channel. */
+std::pair<std::vector<float>, std::vector<float>> runRamp (LookaheadDelay& delay, int length, int n,
+                                                           const std::function<int (int)>& latencyAt)
+{
+    std::vector<float> wet ((size_t)length), dry ((size_t)length);
+    for (int i = 0; i < length; ++i)
+        wet[(size_t)i] = dry[(size_t)i] = (float)(i + 1);
+    for (int start = 0; start < length; start += n)
+    {
+        const auto count = std::min (n, length - start);
+        float* wetPtr[1] = {wet.data() + start};
+        float* dryPtr[1] = {dry.data() + start};
+        delay.process (wetPtr, dryPtr, 1, count, latencyAt (start));
+    }
+    return {wet, dry};
+}
+} // namespace
+
+TEST (LookaheadDelay, DelaysByExactlyLForAnyBlockSize)
+{
+    const std::pair<int, int> cases[] = {{0, 64}, {1, 1}, {480, 256}, {4410, 64}, {100, 1000}, {4800, 1024}};
+    for (const auto& [latency, blockSize] : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "L " << latency << " n " << blockSize);
+        LookaheadDelay delay;
+        delay.prepare (1, 4800, std::max (blockSize, 1024));
+        const auto [wet, dry] =
+            runRamp (delay, 12000, blockSize, [latency = latency] (int) { return latency; });
+        for (int i = 0; i < 12000; ++i)
+        {
+            const auto expected = i < latency ? 0.0f : (float)(i - latency + 1);
+            ASSERT_EQ (wet[(size_t)i], expected) << i;
+            ASSERT_EQ (dry[(size_t)i], expected) << i;
+        }
+    }
+}
+
+TEST (LookaheadDelay, ALatencyChangeJumpsWithoutClearing)
+{
+    LookaheadDelay delay;
+    delay.prepare (1, 4800, 1024);
+    const auto [wet, dry] = runRamp (delay, 6000, 250, [] (int start) { return start < 3000 ? 480 : 960; });
+    EXPECT_EQ (wet[2999], 3000.0f - 480.0f);
+    EXPECT_EQ (wet[3000], 3001.0f - 960.0f); // the ring still holds the older samples
+    EXPECT_EQ (dry[5999], 6000.0f - 960.0f);
+}
+
+TEST (LookaheadDelay, PreparingNeverShrinksAndGrowingClears)
+{
+    LookaheadDelay delay;
+    delay.prepare (2, 4800, 1024);
+    EXPECT_EQ (delay.getRingLength(), 5824);
+    delay.prepare (1, 100, 64); // smaller in every dimension: untouched
+    EXPECT_EQ (delay.getNumChannels(), 2);
+    EXPECT_EQ (delay.getRingLength(), 5824);
+    delay.prepare (1, 9600, 1024); // longer but fewer channels: only the length grows
+    EXPECT_EQ (delay.getNumChannels(), 2);
+    EXPECT_EQ (delay.getRingLength(), 10624);
+}
+
+TEST (Latency, TheReportedLatencyFollowsTheLookahead)
+{
+    auto p = makeProcessor (256);
+    EXPECT_EQ (p->getCurrentLatency(), -1);
+
+    struct Step
+    {
+        float lookaheadMs;
+        int samples;
+    };
+    for (const auto& step :
+         {Step{10.0f, 480}, Step{5.0f, 240}, Step{0.0f, 0}, Step{20.0f, 960}, Step{0.3f, 14}})
+    {
+        setParameter (*p, pidx::TD_LOOKAHEAD, step.lookaheadMs);
+        run (*p, noise (2, 256), 256);
+        EXPECT_EQ (p->reportedLatency.load(), step.samples);
+        p->publishLatency(); // what the message-thread timer does
+        EXPECT_EQ (p->getLatencySamples(), step.samples);
+    }
+}
+
+TEST (Latency, DryAndDelayedPathsStayAlignedAcrossBypassToggles)
+{
+    // At 50 % mix a misaligned dry path would show up as a comb against the delayed signal.
+    auto p = makeProcessor (256);
+    setParameter (*p, pidx::GLOBAL_MIX, 50.0f);
+    const auto input = noise (2, 256 * 40);
+    Signal out ((size_t)2, std::vector<float> (input[0].size()));
+    for (int block = 0; block < 40; ++block)
+    {
+        const auto globalBypass = block >= 10 && block < 15;
+        const auto hostBypass = block >= 20 && block < 26;
+        setParameter (*p, pidx::GLOBAL_BYPASS, globalBypass ? 1.0f : 0.0f);
+        Signal piece (2);
+        for (int c = 0; c < 2; ++c)
+            piece[(size_t)c].assign (input[(size_t)c].begin() + block * 256,
+                                     input[(size_t)c].begin() + (block + 1) * 256);
+        const auto result = run (*p, piece, 256, 0, hostBypass);
+        for (int c = 0; c < 2; ++c)
+            std::copy (result[(size_t)c].begin(), result[(size_t)c].end(),
+                       out[(size_t)c].begin() + block * 256);
+    }
+    for (int c = 0; c < 2; ++c)
+        EXPECT_LT (maxDifference (out[(size_t)c], delayedWithFade (input[(size_t)c], 480)), 1e-6f);
+}
+
+TEST (Lifecycle, HostBypassDelaysByTheLastLatencyAtUnityAndSilencesTheExtraBuses)
+{
+    auto p = makeProcessor (512, 48000.0, 2, true);
+    setParameter (*p, pidx::GLOBAL_INPUT_GAIN, 9.0f);
+
+    // Before any block there is no latency yet: the input passes undelayed.
+    auto input = noise (2, 512);
+    auto out = run (*p, input, 512, 0, true);
+    EXPECT_EQ (out[0], input[0]);
+
+    run (*p, noise (2, 1024, 5), 512); // reports 480
+    input = noise (10, 3000, 9);
+    out = run (*p, input, 1500, 0, true); // longer than twice the prepared size
+    for (int i = 480; i < 3000; ++i)
+        ASSERT_EQ (out[1][(size_t)i], input[1][(size_t)i - 480]) << i;
+    for (int c = 2; c < 10; ++c)
+        EXPECT_EQ (maxDifference (out[(size_t)c], std::vector<float> (3000, 0.0f)), 0.0f);
+}
+
+TEST (Lifecycle, ResetRestartsTheRingsAndSnapsTheOutputGain)
+{
+    auto p = makeProcessor (256);
+    run (*p, noise (2, 2048), 256);
+    EXPECT_FALSE (p->stateChanged.load());
+    p->reset();
+    EXPECT_TRUE (p->stateChanged.load());
+    const auto input = noise (2, 1024, 4);
+    const auto out = run (*p, input, 256);
+    for (int i = 0; i < 480; ++i)
+        ASSERT_EQ (out[0][(size_t)i], 0.0f);
+    EXPECT_EQ (out[0][600], input[0][120]);
+}
+
+TEST (Lifecycle, RepeatedPreparesRebuildOnlyWhatChanged)
+{
+    auto p = makeProcessor (512, 44100.0);
+    run (*p, noise (2, 512), 512);
+    EXPECT_FALSE (p->stateChanged.load());
+
+    p->prepareToPlay (44100.0, 512); // same rate: nothing snaps
+    EXPECT_FALSE (p->stateChanged.load());
+    p->prepareToPlay (44100.0, 1024);
+    EXPECT_FALSE (p->stateChanged.load());
+    EXPECT_EQ (p->getMaxSubBlockSize(), 1024);
+    p->prepareToPlay (48000.0, 1024); // new rate: everything rate-dependent is new
+    EXPECT_TRUE (p->stateChanged.load());
+    EXPECT_EQ (p->visualizerHistory.getCapacity(), 192000);
+
+    // A host announcing an enormous block is served in pieces of a bounded size.
+    p->prepareToPlay (48000.0, 1 << 30);
+    EXPECT_EQ (p->getMaxSubBlockSize(), PluginProcessor::kMaxPreparedBlockSize);
+}
+
+TEST (Lifecycle, SameRateRepreparesWithAnotherChannelCountKeepEveryChannelProcessed)
+{
+    auto p = makeProcessor (256);
+    setParameter (*p, pidx::laneSend (3, 0), 1.0f); // the right channel must pass the effects engine
+    run (*p, noise (2, 1024), 256);
+
+    setLayout (*p, 1, false);
+    p->prepareToPlay (48000.0, 256);
+    const auto mono = noise (1, 2048, 8);
+    auto out = run (*p, mono, 256);
+    EXPECT_EQ (out[0][1500], mono[0][1500 - 480]);
+
+    setLayout (*p, 2, false);
+    p->prepareToPlay (48000.0, 256);
+    const auto stereo = noise (2, 2048, 9);
+    out = run (*p, stereo, 256);
+    for (int i = 1000; i < 2048; ++i)
+        ASSERT_EQ (out[1][(size_t)i], stereo[1][(size_t)i - 480]) << i;
+}
