@@ -61,11 +61,13 @@ std::vector<float> noise (int numSamples, unsigned seed)
     return v;
 }
 
-/** Time per stereo sample frame (shown with an SI prefix: "250n" is 250 ns). */
+/** CPU time per stereo sample frame, as the other benchmarks report it ("ns_per_sample=250s" reads
+    250 ns per sample). */
 void setTimePerSample (benchmark::State& state)
 {
-    state.counters["per_sample"] = benchmark::Counter (
-        (double)state.iterations() * kBlock, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_sample"] =
+        benchmark::Counter ((double)state.iterations() * kBlock * 1.0e-9,
+                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_DetectionFiltersBrickwall (benchmark::State& state)

@@ -136,6 +136,9 @@ void PluginProcessor::prepareToPlay (double sampleRate, int maximumExpectedSampl
     }
 
     outputGainSmoother = std::make_unique<GainSmoother> (GainSmoother::forSampleRate (sampleRate));
+    for (auto& eq : laneOutputEqs)
+        setLaneEqSampleRate (eq, (float)sampleRate);
+    eqMonitor.invalidateDesign();
     rebuildEffectsEngines (preparedSize, channels, sampleRate);
     stateChanged.exchange (true);
 }
@@ -144,6 +147,9 @@ void PluginProcessor::reset()
 {
     stateChanged.exchange (true);
     lookaheadDelay.reset();
+    for (auto& eq : laneOutputEqs)
+        resetLaneEq (eq);
+    eqMonitor.reset();
 
     if (mainFxEngine != nullptr)
         mainFxEngine->reset();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/EqMonitor.h"
+#include "dsp/LaneOutputEq.h"
 #include "fx/FxSlotEngine.h"
 #include "params/ParameterIndex.h"
 #include "plugin/GainSmoother.h"
@@ -183,6 +185,10 @@ private:
     juce::AudioBuffer<float> dryBuffer;
     std::array<juce::AudioBuffer<float>, kNumWorkBuffers> workBuffers;
     juce::AudioBuffer<float> laneGainBuffer;
+
+    /** The output EQ of lanes 1, 2 and 3, and the monitor of the detection filters. */
+    std::array<LaneOutputEq, 3> laneOutputEqs;
+    EqMonitor eqMonitor;
 
     /** The visualizer's mono mix and flags of one piece, sized at prepare for the longest piece. */
     std::vector<float> vizScratchSamples;
