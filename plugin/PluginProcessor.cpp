@@ -1,5 +1,6 @@
 #include "plugin/PluginProcessor.h"
 
+#include "plugin/ProjectState.h"
 #include "plugin/SharedResources.h"
 
 #include <algorithm>
@@ -230,9 +231,16 @@ void PluginProcessor::popVisualizerSamples (std::vector<float>& samples, std::ve
 }
 
 //==============================================================================
-void PluginProcessor::getStateInformation (juce::MemoryBlock&) {}
+void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    ProjectState::write (*stateManager, destData);
+}
 
-void PluginProcessor::setStateInformation (const void*, int) {}
+void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    ProjectState::read (*stateManager, data, sizeInBytes);
+    stateChanged.exchange (true);
+}
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {

@@ -136,14 +136,7 @@ StateManager::~StateManager()
     }
 
     update_checker.reset();
-}
-
-void StateManager::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&)
-{
-}
-
-void StateManager::parameterChanged (const juce::String&, float)
-{
+    StateLock::forgetManager (this);
 }
 
 void StateManager::rescan_presets()

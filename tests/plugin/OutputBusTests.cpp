@@ -71,6 +71,9 @@ TEST (OutputBuses, MonoRunsAndBothMetersShowTheOneChannel)
 {
     auto p = makeProcessor (256, 48000.0, 1, true);
     setParameter (*p, pidx::laneSend (3, 1), 1.0f);
+    // Overdrive at dry/wet 0 passes its input through exactly, so slot B runs but changes nothing.
+    setParameter (*p, pidx::slot (1, pidx::FX_EFFECT), 4.0f);
+    setParameter (*p, pidx::slot (1, pidx::FX_DRYWET), 0.0f);
     const auto input = noise (1, 3000);
     const auto out = run (*p, input, 256);
     ASSERT_EQ (out.size(), 5u);

@@ -1,0 +1,64 @@
+#include "dsp/PerformanceGates.h"
+
+#include "params/ParameterIndex.h"
+
+namespace PerformanceGates
+{
+namespace
+{
+constexpr std::array<int, 9> kGateNotes{24, 26, 28, 29, 31, 33, 35, 36, 38};
+constexpr int kAllSoundOff = 120;
+constexpr int kAllNotesOff = 123;
+} // namespace
+
+int gateForNote (int noteNumber) noexcept
+{
+    for (size_t g = 0; g < kGateNotes.size(); ++g)
+        if (kGateNotes[g] == noteNumber)
+            return (int)g;
+    return -1;
+}
+
+void handleMidi (const juce::MidiBuffer& midi, float performanceMode, Gates& gates) noexcept
+{
+    const bool performing = performanceMode > 0.5f;
+
+    for (const auto metadata : midi)
+    {
+        const auto message = metadata.getMessage();
+
+        if (message.isController())
+        {
+            const int cc = message.getControllerNumber();
+            if (cc == kAllNotesOff || cc == kAllSoundOff)
+                for (auto& gate : gates)
+                    gate.store (0, std::memory_order_relaxed);
+            continue;
+        }
+
+        // isNoteOn() excludes velocity 0, which isNoteOff() counts as a release.
+        const bool on = message.isNoteOn();
+        if (!on && !message.isNoteOff())
+            continue;
+
+        const int gate = gateForNote (message.getNoteNumber());
+        if (gate < 0)
+            continue;
+
+        if (!on)
+            gates[(size_t)gate].store (0, std::memory_order_relaxed);
+        else if (performing)
+            gates[(size_t)gate].store (1, std::memory_order_relaxed);
+    }
+}
+
+void applyToSnapshot (float* snapshot, const Gates& gates) noexcept
+{
+    if (!(snapshot[pidx::GLOBAL_PERFORMANCE_MODE] > 0.5f))
+        return;
+
+    for (size_t g = 0; g < gates.size(); ++g)
+        if (gates[g].load (std::memory_order_relaxed) != 0)
+            snapshot[pidx::laneSend ((int)(g / 3) + 1, (int)(g % 3))] = 1.0f;
+}
+} // namespace PerformanceGates

@@ -1,0 +1,60 @@
+#include "fx/OverdriveEffect.h"
+
+#include "fx/FxMath.h"
+
+#include <cmath>
+
+void OverdriveEffect::setParameters (const FxSlotParams::Overdrive& params) noexcept
+{
+    constexpr float twoPi = 6.283185307179586f;
+    constexpr float pi = 3.141592653589793f;
+
+    const float drive = fxmath::clampFinite (params.drive, 0.0f, 100.0f, 0.0f);
+    if (std::abs (drive - lastDrive) > 0.5f)
+    {
+        lastDrive = drive;
+        const float d = drive * 0.01f;
+        gain = 1.0f + 999.0f * std::pow (d, 7.0f);
+        float exponent = 0.7f;
+        if (d >= 0.6f)
+            exponent = 0.7f - 0.0045f * drive;
+        else if (d >= 0.5f)
+            exponent = 0.7f - 0.0045f * drive * (0.1f * drive - 5.0f);
+        makeup = std::pow (gain, -exponent);
+    }
+
+    const float freq = fxmath::finiteOr (params.freq, 20.0f);
+    if (std::abs (freq - lastFreq) > 1.0f)
+    {
+        lastFreq = freq;
+        const float f = freq < 20.0f ? 20.0f : (freq > 20000.0f ? 20000.0f : freq);
+        freqCoef = std::min (twoPi * f / sampleRate, 0.99f);
+    }
+
+    const float tone = fxmath::clampFinite (params.tone, 0.0f, 100.0f, 0.0f);
+    if (std::abs (tone - lastTone) > 0.5f)
+    {
+        lastTone = tone;
+        toneCoef = std::min ((150.0f * pi * tone + 1000.0f * pi) / sampleRate, 0.99f);
+    }
+
+    dryWet = fxmath::finiteOr (params.dryWet, 0.0f) * 0.01f;
+}
+
+float OverdriveEffect::processChannel (float in, float& low, float& tone) const noexcept
+{
+    float x = in - low;
+    low += freqCoef * (in - low);
+
+    x *= gain;
+    x = x > 1.0f ? 2.0f / 3.0f : (x < -1.0f ? -2.0f / 3.0f : x - x * x * x / 3.0f);
+
+    tone += toneCoef * (x * makeup - tone);
+    return in + dryWet * (tone - in);
+}
+
+void OverdriveEffect::processSample (float& outLeft, float& outRight, float inLeft, float inRight) noexcept
+{
+    outLeft = processChannel (fxmath::finiteOr (inLeft, 0.0f), lowLeft, toneLeft);
+    outRight = processChannel (fxmath::finiteOr (inRight, 0.0f), lowRight, toneRight);
+}

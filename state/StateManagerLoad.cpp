@@ -1,0 +1,165 @@
+#include "state/StateManager.h"
+
+#include <cmath>
+#include <optional>
+#include <vector>
+
+namespace
+{
+const juce::Identifier kId ("id");
+const juce::Identifier kValue ("value");
+
+/** The number a loaded entry holds, or nothing when it is absent, empty or not finite (also once
+    narrowed to float): such an entry leaves its parameter alone. */
+std::optional<double> finiteValue (const juce::var& value)
+{
+    if (value.isVoid() || value.isUndefined())
+        return std::nullopt;
+    if (value.isString() && value.toString().trim().isEmpty())
+        return std::nullopt;
+
+    const auto number = (double)value;
+    if (!std::isfinite (number) || !std::isfinite ((float)number))
+        return std::nullopt;
+    return number;
+}
+
+/** A tree written before each lane had its 8-band output EQ: one low and one high cut per lane. */
+bool isOlderEqLayout (const juce::ValueTree& properties)
+{
+    return properties.isValid() && properties.hasProperty ("TD_OUT_EQ_LOWCUT_A") &&
+           !properties.hasProperty ("LANE_1_OUT_EQ_1_ON");
+}
+
+void migrateOlderEqLayout (juce::ValueTree& properties)
+{
+    static const char* const letters[] = {"_A", "_B", "_C"};
+    static const char* const pieces[] = {"", "_FREQ", "_Q", "_SLOPE"};
+    static const char* const targets[] = {"ON", "FREQ", "Q", "SLOPE"};
+
+    for (int lane = 0; lane < 3; ++lane)
+    {
+        const juce::String prefix = "LANE_" + juce::String (lane + 1) + "_OUT_EQ_";
+
+        const auto copyBand = [&] (const juce::String& oldBase, const juce::String& band)
+        {
+            for (int k = 0; k < 4; ++k)
+            {
+                const juce::Identifier oldName (oldBase + pieces[k] + letters[lane]);
+                if (properties.hasProperty (oldName))
+                    properties.setProperty (prefix + band + "_" + targets[k], properties[oldName], nullptr);
+            }
+        };
+
+        properties.setProperty (prefix + "ENABLE", 1.0, nullptr);
+        properties.setProperty (prefix + "1_TYPE", (double)EqBandType::lowCut, nullptr);
+        copyBand ("TD_OUT_EQ_LOWCUT", "1");
+        properties.setProperty (prefix + "8_TYPE", (double)EqBandType::highCut, nullptr);
+        copyBand ("TD_OUT_EQ_HIGHCUT", "8");
+    }
+}
+
+bool inLoadScope (ParameterIndex index, bool withOutputEq)
+{
+    return param_in_preset[index] != 0 || (withOutputEq && param_ids[index].contains ("OUT_EQ"));
+}
+} // namespace
+
+void StateManager::load_state (juce::XmlElement* xml, bool is_preset)
+{
+    if (xml == nullptr || !xml->getTagName().equalsIgnoreCase (StateIds::STATE.toString()))
+        return;
+
+    undo_manager.beginNewTransaction ("Load State");
+
+    auto tree = juce::ValueTree::fromXml (*xml);
+    auto parameters = tree.getChildWithName (StateIds::PARAMETERS);
+    auto properties = tree.getChildWithName (StateIds::PROPERTIES);
+
+    if (isOlderEqLayout (properties))
+        migrateOlderEqLayout (properties);
+
+    const bool withOutputEq = is_preset && read_save_eq_to_preset (presets_root.getFullPathName());
+
+    const StateLock lock (this, true);
+
+    const auto hostIndexOf = [this] (const juce::ValueTree& child) -> int
+    {
+        const auto found = index_by_id.find (child[kId].toString());
+        if (found == index_by_id.end() || param_is_host[found->second] == 0)
+            return -1;
+        return (int)found->second;
+    };
+
+    if (!is_preset)
+    {
+        if (parameters.isValid())
+        {
+            // An entry without a usable value keeps its parameter's current value instead of the
+            // default (absent) or zero (empty) that the value tree state would otherwise apply.
+            std::vector<bool> present (pidx::kNumParameters, false);
+            for (auto child : parameters)
+            {
+                const auto index = hostIndexOf (child);
+                if (index < 0)
+                    continue;
+                present[(size_t)index] = true;
+                if (!finiteValue (child[kValue]).has_value())
+                    child.setProperty (kValue, (double)param_values[(size_t)index]->load(), nullptr);
+            }
+
+            // The value tree state resets a parameter without a child to its default; a state that
+            // does not mention a parameter must leave it as it is.
+            for (ParameterIndex i = 0; i < pidx::kNumParameters; ++i)
+            {
+                if (param_is_host[i] == 0 || present[i])
+                    continue;
+                juce::ValueTree child ("PARAM");
+                child.setProperty (kId, param_ids[i], nullptr);
+                child.setProperty (kValue, (double)param_values[i]->load(), nullptr);
+                parameters.appendChild (child, nullptr);
+            }
+            apvts->replaceState (parameters);
+        }
+    }
+    else
+    {
+        auto current = apvts->copyState();
+        std::unordered_map<juce::String, juce::ValueTree, JuceStringHash> currentById;
+        for (auto child : current)
+            currentById.emplace (child[kId].toString(), child);
+
+        if (parameters.isValid())
+        {
+            for (const auto& incoming : parameters)
+            {
+                const auto index = hostIndexOf (incoming);
+                if (index < 0 || !inLoadScope ((size_t)index, withOutputEq))
+                    continue;
+                if (!finiteValue (incoming[kValue]).has_value())
+                    continue;
+
+                const auto target = currentById.find (incoming[kId].toString());
+                if (target != currentById.end())
+                    target->second.setProperty (kValue, incoming[kValue], nullptr);
+            }
+        }
+        apvts->replaceState (current);
+    }
+
+    for (ParameterIndex i = 0; i < pidx::kNumParameters; ++i)
+    {
+        if (param_is_host[i] != 0 || (is_preset && !inLoadScope (i, withOutputEq)))
+            continue;
+        if (!properties.isValid() || !properties.hasProperty (param_identifiers[i]))
+            continue;
+
+        const auto& value = properties[param_identifiers[i]];
+        if (finiteValue (value).has_value())
+            properties_tree.setProperty (param_identifiers[i], value, &undo_manager);
+    }
+
+    preset_state.copyPropertiesFrom (tree.getChildWithName (StateIds::PRESET), &undo_manager);
+
+    modified_flag.exchange (false);
+}

@@ -1,0 +1,123 @@
+#include "state/UntrustedXml.h"
+
+#include <cstring>
+
+namespace UntrustedXml
+{
+namespace
+{
+/** Index just past the first occurrence of `terminator` at or after `from`, or `size`. */
+size_t skipPast (const char* text, size_t size, size_t from, const char* terminator)
+{
+    const auto length = std::strlen (terminator);
+    for (size_t i = from; i + length <= size; ++i)
+        if (std::memcmp (text + i, terminator, length) == 0)
+            return i + length;
+    return size;
+}
+
+bool startsWith (const char* text, size_t size, size_t at, const char* prefix)
+{
+    const auto length = std::strlen (prefix);
+    return at + length <= size && std::memcmp (text + at, prefix, length) == 0;
+}
+} // namespace
+
+bool nestsDeeperThan (const char* text, size_t size, int maxDepth)
+{
+    int depth = 0;
+    size_t i = 0;
+
+    while (i < size)
+    {
+        if (text[i] != '<')
+        {
+            ++i;
+            continue;
+        }
+
+        if (startsWith (text, size, i, "<?"))
+            i = skipPast (text, size, i + 2, "?>");
+        else if (startsWith (text, size, i, "<!--"))
+            i = skipPast (text, size, i + 4, "-->");
+        else if (startsWith (text, size, i, "<![CDATA["))
+            i = skipPast (text, size, i + 9, "]]>");
+        else if (startsWith (text, size, i, "<!"))
+            i = skipPast (text, size, i + 2, ">");
+        else if (startsWith (text, size, i, "</"))
+        {
+            --depth;
+            i = skipPast (text, size, i + 2, ">");
+        }
+        else
+        {
+            // An opening tag: find its end outside quoted attribute values.
+            char quote = 0;
+            size_t j = i + 1;
+            for (; j < size; ++j)
+            {
+                const char c = text[j];
+                if (quote != 0)
+                {
+                    if (c == quote)
+                        quote = 0;
+                }
+                else if (c == '"' || c == '\'')
+                    quote = c;
+                else if (c == '>')
+                    break;
+            }
+
+            const bool selfClosing = j < size && j > i + 1 && text[j - 1] == '/';
+            if (!selfClosing && ++depth > maxDepth)
+                return true;
+            i = j + 1;
+        }
+    }
+
+    return false;
+}
+
+std::unique_ptr<juce::XmlElement> parse (const juce::String& text)
+{
+    const auto numBytes = text.getNumBytesAsUTF8();
+    if (numBytes > kMaxBytes)
+        return nullptr;
+
+    if (text.containsIgnoreCase ("<!DOCTYPE") || text.containsIgnoreCase ("<!ENTITY"))
+        return nullptr;
+
+    if (nestsDeeperThan (text.toRawUTF8(), numBytes, kMaxDepth))
+        return nullptr;
+
+    // Built from text, the document has no input source, so nothing outside the text is ever read.
+    juce::XmlDocument document (text);
+    return document.getDocumentElement();
+}
+
+bool readTextFile (const juce::File& file, juce::String& text)
+{
+    if (!file.existsAsFile() || file.getSize() > (juce::int64)kMaxBytes)
+        return false;
+
+    juce::FileInputStream stream (file);
+    if (!stream.openedOk())
+        return false;
+
+    juce::MemoryBlock data;
+    // Read one byte past the cap so that a file that grew after the size check is still refused.
+    if (stream.readIntoMemoryBlock (data, (ssize_t)kMaxBytes + 1) > kMaxBytes)
+        return false;
+
+    text = juce::String::fromUTF8 (static_cast<const char*> (data.getData()), (int)data.getSize());
+    return true;
+}
+
+std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file)
+{
+    juce::String text;
+    if (!readTextFile (file, text))
+        return nullptr;
+    return parse (text);
+}
+} // namespace UntrustedXml

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+
+/** Parsing of XML that comes from outside the plug-in (project states, preset files, settings.xml).
+    Such text may be huge, nest deeply enough to exhaust the recursive parser's stack, or declare
+    entities; each of these is refused before parsing, and parsing always works on text so no
+    external entity can name a file. */
+namespace UntrustedXml
+{
+/** Largest document accepted, in UTF-8 bytes. */
+constexpr size_t kMaxBytes = 1u << 20;
+
+/** Deepest element nesting accepted; the plug-in's own documents nest three levels. */
+constexpr int kMaxDepth = 32;
+
+/** The root element of `text`, or null when the text is too long, declares a DOCTYPE or ENTITY,
+    nests deeper than kMaxDepth or is not well-formed. */
+std::unique_ptr<juce::XmlElement> parse (const juce::String& text);
+
+/** Whether the element nesting of `text` goes deeper than `maxDepth` (a lexical scan, no parse). */
+bool nestsDeeperThan (const char* utf8, size_t numBytes, int maxDepth);
+
+/** The content of a regular file of at most kMaxBytes as text; false for a directory, a missing
+    file, an over-long file or a read error. */
+bool readTextFile (const juce::File& file, juce::String& text);
+
+/** `readTextFile` then `parse`. */
+std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file);
+} // namespace UntrustedXml

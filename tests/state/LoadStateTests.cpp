@@ -1,0 +1,198 @@
+#include "StateTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct LoadFixture : ::testing::Test
+{
+    TestProcessor processor;
+    StateManager& sm = *processor.manager;
+
+    void load (const juce::String& text, bool isPreset)
+    {
+        auto xml = juce::parseXML (text);
+        ASSERT_NE (xml, nullptr) << text;
+        sm.load_state (xml.get(), isPreset);
+    }
+
+    void setSaveEqToPreset (bool on)
+    {
+        processor.root.getChildFile ("settings.xml")
+            .replaceWithText (juce::String ("<Settings saveEqToPreset=\"") + (on ? "1" : "0") + "\"/>");
+    }
+
+    juce::String storedText (const char* id) { return sm.properties_tree[juce::Identifier (id)].toString(); }
+};
+
+const auto eqOn = pidx::laneBand (1, 1, 0); // LANE_1_OUT_EQ_1_ON
+const auto sens = pidx::TD_SENSITIVITY_A;
+const auto hzMode = pidx::slot (0, pidx::FX_PITCH_HZ_MODE);
+} // namespace
+
+TEST_F (LoadFixture, APresetChangesOnlyItsScope)
+{
+    ASSERT_EQ (param_ids[eqOn], "LANE_1_OUT_EQ_1_ON");
+    setSaveEqToPreset (false);
+    load (R"(<STATE><PARAMETERS>
+               <PARAM id="TD_THRESHOLD_A" value="-30"/><PARAM id="LANE_1_FX_A" value="0.75"/>
+               <PARAM id="GLOBAL_MIX" value="10"/></PARAMETERS>
+             <PROPERTIES TD_SENSITIVITY_A="5" FX_A_PITCH_HZ_MODE="1" LANE_1_OUT_EQ_1_ON="0"/></STATE>)",
+          true);
+
+    EXPECT_FLOAT_EQ (valueOf (sm, pidx::laneSend (1, 0)), 0.75f);
+    EXPECT_FLOAT_EQ (valueOf (sm, hzMode), 1.0f);
+    EXPECT_FLOAT_EQ (valueOf (sm, pidx::TD_THRESHOLD_A), param_defaults[pidx::TD_THRESHOLD_A]);
+    EXPECT_FLOAT_EQ (valueOf (sm, pidx::GLOBAL_MIX), param_defaults[pidx::GLOBAL_MIX]);
+    EXPECT_FLOAT_EQ (valueOf (sm, sens), param_defaults[sens]);
+    EXPECT_FLOAT_EQ (valueOf (sm, eqOn), param_defaults[eqOn]) << "output EQ stays without saveEqToPreset";
+}
+
+TEST_F (LoadFixture, SaveEqToPresetBringsTheOutputEqIntoScopeButMissingEntriesStayAlone)
+{
+    setSaveEqToPreset (true);
+    sm.set_parameter_value (pidx::laneSend (2, 1), 0.4f);
+    load (R"(<STATE><PROPERTIES LANE_1_OUT_EQ_1_ON="0"/></STATE>)", true);
+    EXPECT_FLOAT_EQ (valueOf (sm, eqOn), 0.0f);
+    EXPECT_FLOAT_EQ (valueOf (sm, pidx::laneBand (2, 1, 0)), param_defaults[pidx::laneBand (2, 1, 0)]);
+    EXPECT_FLOAT_EQ (valueOf (sm, pidx::laneSend (2, 1)), 0.4f) << "a preset lacking a parameter keeps it";
+}
+
+TEST_F (LoadFixture, EntriesWithoutAUsableValueLeaveTheirParameterAlone)
+{
+    struct Case
+    {
+        const char* entry;
+        bool isPreset;
+    };
+    const Case cases[] = {
+        {R"(<PARAM id="LANE_1_FX_A"/>)", false},
+        {R"(<PARAM id="LANE_1_FX_A"/>)", true},
+        {R"(<PARAM id="LANE_1_FX_A" value=""/>)", true},
+        {R"(<PARAM id="LANE_1_FX_A" value="nan"/>)", false},
+        {R"(<PARAM id="LANE_1_FX_A" value="inf"/>)", true},
+        {R"(<PARAM id="LANE_1_FX_A" value="1e400"/>)", false},
+    };
+    for (const auto& c : cases)
+    {
+        sm.set_parameter_value (pidx::laneSend (1, 0), 0.3f);
+        load (juce::String ("<STATE><PARAMETERS>") + c.entry + "</PARAMETERS></STATE>", c.isPreset);
+        EXPECT_FLOAT_EQ (valueOf (sm, pidx::laneSend (1, 0)), 0.3f) << c.entry << " preset=" << c.isPreset;
+    }
+
+    for (const auto* bad : {"nan", "-inf", "1e300", ""})
+    {
+        sm.set_parameter_value (sens, 12.0f);
+        load (juce::String ("<STATE><PROPERTIES TD_SENSITIVITY_A=\"") + bad + "\"/></STATE>", false);
+        EXPECT_FLOAT_EQ (valueOf (sm, sens), 12.0f) << bad;
+    }
+}
+
+TEST_F (LoadFixture, StoredValuesKeepTheirTextAndAreNotLimited)
+{
+    load (R"(<STATE><PROPERTIES TD_SENSITIVITY_A="150.50" TD_HOLD_A="1e30"/></STATE>)", false);
+    EXPECT_EQ (storedText ("TD_SENSITIVITY_A"), "150.50");
+    EXPECT_FLOAT_EQ (valueOf (sm, sens), 150.5f);
+    EXPECT_FLOAT_EQ (valueOf (sm, pidx::TD_HOLD_A), 1.0e30f);
+}
+
+TEST_F (LoadFixture, AProjectWithoutParametersKeepsHostValuesAndUndoHistory)
+{
+    sm.set_parameter_value (pidx::TD_THRESHOLD_A, -40.0f);
+    sm.set_parameter_value (sens, 77.0f);
+    ASSERT_TRUE (sm.undo_manager.canUndo());
+    load (R"(<state><PROPERTIES TD_SENSITIVITY_A="20"/></state>)", false); // any case of the root name
+    EXPECT_FLOAT_EQ (valueOf (sm, pidx::TD_THRESHOLD_A), -40.0f);
+    EXPECT_FLOAT_EQ (valueOf (sm, sens), 20.0f);
+    EXPECT_EQ (sm.undo_manager.getUndoDescription(), "Load State");
+
+    const StateLock lock (&sm, true);
+    sm.undo_manager.undo();
+    EXPECT_FLOAT_EQ (valueOf (sm, sens), 77.0f);
+    EXPECT_TRUE (sm.undo_manager.canUndo()) << "the earlier history survives";
+}
+
+TEST_F (LoadFixture, AProjectParametersTreeMissingSomeHostParametersLeavesThem)
+{
+    sm.set_parameter_value (pidx::TD_THRESHOLD_B, -40.0f);
+    load (R"(<STATE><PARAMETERS><PARAM id="TD_THRESHOLD_A" value="-20"/></PARAMETERS>
+             <PRESET PRESET_NAME="INIT"/></STATE>)",
+          false);
+    EXPECT_FLOAT_EQ (valueOf (sm, pidx::TD_THRESHOLD_A), -20.0f);
+    EXPECT_FLOAT_EQ (valueOf (sm, pidx::TD_THRESHOLD_B), -40.0f);
+    EXPECT_FALSE (sm.undo_manager.canUndo());
+}
+
+TEST_F (LoadFixture, ThePresetElementReplacesThePresetInformation)
+{
+    load (R"(<STATE><PRESET PRESET_NAME="Kick" PRESET_FOLDER="Factory" PRESET_MODIFIED="0"/></STATE>)",
+          false);
+    EXPECT_EQ (sm.preset_state[StateIds::PRESET_NAME].toString(), "Kick");
+    EXPECT_EQ (sm.preset_state[StateIds::PRESET_FOLDER].toString(), "Factory");
+    EXPECT_FALSE (sm.modified_flag.load());
+
+    load ("<STATE/>", false);
+    EXPECT_EQ (sm.preset_state.getNumProperties(), 0);
+}
+
+TEST_F (LoadFixture, OtherRootsAndNullAreIgnored)
+{
+    sm.undo_manager.clearUndoHistory();
+    sm.modified_flag = true;
+    load (R"(<PRESETX><PROPERTIES TD_SENSITIVITY_A="5"/></PRESETX>)", false);
+    sm.load_state (nullptr, false);
+    EXPECT_FLOAT_EQ (valueOf (sm, sens), param_defaults[sens]);
+    EXPECT_TRUE (sm.modified_flag.load());
+    EXPECT_EQ (sm.preset_state[StateIds::PRESET_NAME].toString(), "INIT");
+}
+
+TEST_F (LoadFixture, TheSamePresetTwiceLeavesNoUndoHistory)
+{
+    const auto preset = R"(<STATE><PARAMETERS><PARAM id="LANE_1_FX_A" value="0.5"/></PARAMETERS>
+                           <PROPERTIES FX_A_PITCH_HZ_MODE="1"/><PRESET PRESET_NAME="P"/></STATE>)";
+    load (preset, true);
+    load (preset, true);
+    EXPECT_FALSE (sm.undo_manager.canUndo());
+}
+
+TEST_F (LoadFixture, OlderEqLayoutIsMigratedIntoBandsOneAndEight)
+{
+    load (
+        R"(<STATE><PROPERTIES TD_OUT_EQ_LOWCUT_A="1" TD_OUT_EQ_LOWCUT_FREQ_A="80" TD_OUT_EQ_HIGHCUT_Q_B="2.5"/></STATE>)",
+        false);
+    for (int lane = 1; lane <= 3; ++lane)
+    {
+        EXPECT_FLOAT_EQ (valueOf (sm, pidx::lane (lane, pidx::LANE_OUT_EQ_ENABLE)), 1.0f) << lane;
+        EXPECT_FLOAT_EQ (valueOf (sm, pidx::laneBand (lane, 1, 1)), (float)EqBandType::lowCut) << lane;
+        EXPECT_FLOAT_EQ (valueOf (sm, pidx::laneBand (lane, 8, 1)), (float)EqBandType::highCut) << lane;
+    }
+    EXPECT_FLOAT_EQ (valueOf (sm, pidx::laneBand (1, 1, 0)), 1.0f);
+    EXPECT_FLOAT_EQ (valueOf (sm, pidx::laneBand (1, 1, 2)), 80.0f);
+    EXPECT_FLOAT_EQ (sm.state_values.at ("LANE_2_OUT_EQ_8_Q").load(), 2.5f);
+    const auto untouched = pidx::laneBand (3, 1, 2);
+    EXPECT_FLOAT_EQ (valueOf (sm, untouched), param_defaults[untouched]);
+}
+
+TEST_F (LoadFixture, TreesNotInTheOlderLayoutAreNotMigrated)
+{
+    const char* trees[] = {
+        R"(<STATE><PROPERTIES TD_OUT_EQ_LOWCUT_A="1" TD_OUT_EQ_LOWCUT_FREQ_A="80" LANE_1_OUT_EQ_1_ON="1"/></STATE>)",
+        R"(<STATE><PROPERTIES TD_OUT_EQ_LOWCUT_B="1" TD_OUT_EQ_LOWCUT_FREQ_B="80"/></STATE>)",
+    };
+    for (const auto* tree : trees)
+    {
+        load (tree, false);
+        EXPECT_FLOAT_EQ (valueOf (sm, pidx::lane (1, pidx::LANE_OUT_EQ_ENABLE)),
+                         param_defaults[pidx::lane (1, pidx::LANE_OUT_EQ_ENABLE)]);
+        EXPECT_FLOAT_EQ (valueOf (sm, pidx::laneBand (2, 1, 2)), param_defaults[pidx::laneBand (2, 1, 2)]);
+    }
+}
+
+TEST_F (LoadFixture, AMigratedPresetWithoutSaveEqChangesNoOutputEq)
+{
+    setSaveEqToPreset (false);
+    load (R"(<STATE><PROPERTIES TD_OUT_EQ_LOWCUT_A="1" TD_OUT_EQ_LOWCUT_FREQ_A="80"/></STATE>)", true);
+    EXPECT_FLOAT_EQ (valueOf (sm, pidx::lane (1, pidx::LANE_OUT_EQ_ENABLE)),
+                     param_defaults[pidx::lane (1, pidx::LANE_OUT_EQ_ENABLE)]);
+    EXPECT_FLOAT_EQ (valueOf (sm, pidx::laneBand (1, 1, 2)), param_defaults[pidx::laneBand (1, 1, 2)]);
+}

@@ -1,0 +1,58 @@
+#include "state/UntrustedXml.h"
+
+#include <gtest/gtest.h>
+
+TEST (UntrustedXml, NestingDepthIsMeasuredOnTagsOnly)
+{
+    struct Case
+    {
+        const char* text;
+        int maxDepth;
+        bool tooDeep;
+    };
+    const Case cases[] = {
+        {"<a><b><c/></b></a>", 2, false},
+        {"<a><b><c></c></b></a>", 2, true},
+        {"<a x=\"1>2\" y='/>'><b/></a>", 2, false},
+        {"<?xml version=\"1.0\"?><!-- <a><a><a> --><a><![CDATA[<b><b><b>]]></a>", 1, false},
+        {"<a><b></b><b></b><b></b></a>", 2, false},
+        {"<a><b><c>", 2, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (UntrustedXml::nestsDeeperThan (c.text, std::strlen (c.text), c.maxDepth), c.tooDeep)
+            << c.text;
+}
+
+TEST (UntrustedXml, RefusesDeclarationsAndParsesPlainDocuments)
+{
+    EXPECT_EQ (UntrustedXml::parse ("<!DOCTYPE a SYSTEM \"/dev/zero\"><a/>"), nullptr);
+    EXPECT_EQ (UntrustedXml::parse ("<a><!ENTITY x \"y\"></a>"), nullptr);
+    EXPECT_EQ (UntrustedXml::parse ("<a><b></a>"), nullptr);
+
+    const auto element =
+        UntrustedXml::parse ("<?xml version=\"1.0\"?>\r\n<STATE v=\"&lt;1&gt;\"><P/></STATE>");
+    ASSERT_NE (element, nullptr);
+    EXPECT_EQ (element->getStringAttribute ("v"), "<1>");
+}
+
+TEST (UntrustedXml, FilesAreReadOnlyWhenSmallRegularFiles)
+{
+    const auto folder =
+        juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("xmlfiles", "");
+    folder.createDirectory();
+    const auto small = folder.getChildFile ("small.xml");
+    small.replaceWithText ("<a/>");
+    const auto big = folder.getChildFile ("big.xml");
+    big.replaceWithText ("<a>" + juce::String::repeatedString ("x", (int)UntrustedXml::kMaxBytes) + "</a>");
+    const auto directory = folder.getChildFile ("dir.xml");
+    directory.createDirectory();
+
+    juce::String text;
+    EXPECT_TRUE (UntrustedXml::readTextFile (small, text));
+    EXPECT_EQ (text, "<a/>");
+    EXPECT_FALSE (UntrustedXml::readTextFile (big, text));
+    EXPECT_FALSE (UntrustedXml::readTextFile (directory, text));
+    EXPECT_FALSE (UntrustedXml::readTextFile (folder.getChildFile ("missing.xml"), text));
+    EXPECT_EQ (UntrustedXml::parseFile (juce::File ("/dev/zero")), nullptr);
+    folder.deleteRecursively();
+}
