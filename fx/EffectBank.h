@@ -1,7 +1,10 @@
 #pragma once
 
 #include "fx/BitcrushEffect.h"
+#include "fx/DelayEffect.h"
+#include "fx/FlangerEffect.h"
 #include "fx/FxSlotParams.h"
+#include "fx/GrainEffect.h"
 #include "fx/OverdriveEffect.h"
 #include "fx/WaveshaperEffect.h"
 
@@ -31,6 +34,9 @@ public:
     std::unique_ptr<WaveshaperEffect> waveshaper;
     std::unique_ptr<OverdriveEffect> overdrive;
     std::unique_ptr<BitcrushEffect> bitcrush;
+    std::unique_ptr<DelayEffect> delay;
+    std::unique_ptr<GrainEffect> grain;
+    std::unique_ptr<FlangerEffect> flanger;
 
 private:
     EffectBank (const EffectBank&) = delete;

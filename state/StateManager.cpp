@@ -113,7 +113,7 @@ StateManager::StateManager (juce::AudioProcessor* processor, const juce::File& p
 
     rescan_presets();
 
-    favorite_keys.clear();
+    favorite_keys = read_favorites (presets_root);
 
     update_checker = std::make_unique<UpdateChecker> ([this] { status_dirty.store (true); });
     update_checker->checkForUpdate();
@@ -122,6 +122,8 @@ StateManager::StateManager (juce::AudioProcessor* processor, const juce::File& p
 StateManager::~StateManager()
 {
     destroying = true;
+
+    stop_watching();
 
     properties_tree.removeListener (this);
 
@@ -137,10 +139,4 @@ StateManager::~StateManager()
 
     update_checker.reset();
     StateLock::forgetManager (this);
-}
-
-void StateManager::rescan_presets()
-{
-    if (! user_presets_folder.isDirectory())
-        user_presets_folder.createDirectory();
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "params/ParameterTable.h"
+#include "state/FolderWatcher.h"
+#include "state/PresetMetadata.h"
 #include "state/StateLock.h"
 #include "state/UpdateChecker.h"
 
@@ -13,6 +15,8 @@
 #include <set>
 #include <shared_mutex>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 /** Hash of juce::String for the ID-keyed maps. */
 struct JuceStringHash
@@ -90,11 +94,52 @@ public:
     // Settings
     /** The `saveEqToPreset` choice of settings.xml in the folder `rootPath`; false when unreadable. */
     static bool read_save_eq_to_preset (const juce::String& rootPath);
+    /** Writes a settings document to `target` atomically; false when the write failed. */
+    static bool write_settings (const juce::XmlElement& document, const juce::File& target);
+    /** Reads settings.xml of `root`, applies `change` and writes it back. A file that exists but
+        cannot be read is first kept aside as settings.xml.bad. Returns whether the write succeeded. */
+    static bool update_settings (const juce::File& root, const std::function<void (juce::XmlElement&)>& change);
+    /** Whether folder path + "/" + name is a favourite. */
+    bool is_favorite (const juce::String& folderPath, const juce::String& name) const;
+    /** Adds or removes one favourite, merged with what settings.xml holds now; false when the
+        file could not be written (the change is kept in memory). */
+    bool set_favorite (const juce::String& folderPath, const juce::String& name, bool favourite);
+    /** The favourites as (folder path, name) pairs, in key order. */
+    std::vector<std::pair<juce::String, juce::String>> get_favorites() const;
 
     //==============================================================================
-    // Preset folders
+    // Preset folders and lists (message thread; rescan_presets also on the watcher's thread)
     /** Makes sure the User preset folder exists again. */
     void rescan_presets();
+    /** The User-folder file a preset of this name is saved to, or an empty File for an unusable name. */
+    juce::File get_user_preset_file (const juce::String& name) const;
+    /** The preset names of a folder path, in case-insensitive order. */
+    juce::StringArray list_presets (const juce::String& folderPath) const;
+    /** The folder paths that hold presets: "Factory…" first, then the others, "User" last. */
+    juce::StringArray get_navigable_preset_folders() const;
+    /** Whether a parameter belongs to a preset (with the lanes' output EQ when `withOutputEq`). */
+    static bool is_in_preset_scope (ParameterIndex index, bool withOutputEq);
+
+    //==============================================================================
+    // Current preset
+    /** Loads a preset file as one "Load State" step and makes it the current preset; returns false,
+        changing nothing, when the file is missing, unusable or does not parse. */
+    bool load_preset (const juce::String& folderPath, const juce::String& name);
+    /** Renames the current preset within the open undo transaction. */
+    void set_preset_name (const juce::String& name);
+    /** The current preset's name, with "*" appended when `mark` is set and the state is modified. */
+    juce::String get_preset_display_name (bool mark);
+    /** The current preset's folder path; "Factory" when unset or not inside the presets root. */
+    juce::String get_preset_folder();
+    /** A preset file's creator, description and tags; empty fields when unreadable. */
+    PresetMetadata load_preset_metadata (const juce::String& folderPath, const juce::String& name) const;
+
+    //==============================================================================
+    // Folder watch (message thread)
+    /** Watches the User folder (non-recursively) unless a watch exists. */
+    void start_watching();
+    /** Ends the watch and waits for its thread; harmless without one. */
+    void stop_watching();
 
     //==============================================================================
     std::atomic<bool> status_dirty{false};
@@ -119,6 +164,8 @@ public:
     juce::UndoManager undo_manager;
     std::shared_mutex state_mutex;
     std::shared_mutex registry_mutex;
+    std::unique_ptr<FolderWatcher> watcher;
+    int watch_id = -1;
     std::shared_ptr<bool> alive_token = std::make_shared<bool> (true);
     std::set<juce::String> favorite_keys;
     std::unique_ptr<UpdateChecker> update_checker;
@@ -128,6 +175,9 @@ private:
     /** Puts a known index's dirty flag up, then the modified and changed flags, in that order so
         that a tick between them never clears the general flag and misses the index. */
     void raiseChangeFlags (int index);
+
+    /** The favourite keys settings.xml in `root` holds; empty when unreadable. */
+    static std::set<juce::String> read_favorites (const juce::File& root);
 
     JUCE_DECLARE_NON_COPYABLE (StateManager)
 };

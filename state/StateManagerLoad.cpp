@@ -59,10 +59,6 @@ void migrateOlderEqLayout (juce::ValueTree& properties)
     }
 }
 
-bool inLoadScope (ParameterIndex index, bool withOutputEq)
-{
-    return param_in_preset[index] != 0 || (withOutputEq && param_ids[index].contains ("OUT_EQ"));
-}
 } // namespace
 
 void StateManager::load_state (juce::XmlElement* xml, bool is_preset)
@@ -134,7 +130,7 @@ void StateManager::load_state (juce::XmlElement* xml, bool is_preset)
             for (const auto& incoming : parameters)
             {
                 const auto index = hostIndexOf (incoming);
-                if (index < 0 || !inLoadScope ((size_t)index, withOutputEq))
+                if (index < 0 || !is_in_preset_scope ((size_t)index, withOutputEq))
                     continue;
                 if (!finiteValue (incoming[kValue]).has_value())
                     continue;
@@ -149,7 +145,7 @@ void StateManager::load_state (juce::XmlElement* xml, bool is_preset)
 
     for (ParameterIndex i = 0; i < pidx::kNumParameters; ++i)
     {
-        if (param_is_host[i] != 0 || (is_preset && !inLoadScope (i, withOutputEq)))
+        if (param_is_host[i] != 0 || (is_preset && !is_in_preset_scope (i, withOutputEq)))
             continue;
         if (!properties.isValid() || !properties.hasProperty (param_identifiers[i]))
             continue;

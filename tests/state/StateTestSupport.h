@@ -10,9 +10,12 @@
 class TestProcessor : public juce::AudioProcessor
 {
 public:
-    TestProcessor()
-        : root (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                    .getNonexistentChildFile ("vortell-state-test", ""))
+    /** Over a fresh root of its own, deleted with the processor, or over `sharedRoot`, left in place. */
+    explicit TestProcessor (const juce::File& sharedRoot = {})
+        : root (sharedRoot != juce::File() ? sharedRoot
+                                           : juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                                 .getNonexistentChildFile ("vortell-state-test", "")),
+          ownsRoot (sharedRoot == juce::File())
     {
         manager = std::make_unique<StateManager> (this, root);
     }
@@ -20,7 +23,8 @@ public:
     ~TestProcessor() override
     {
         manager.reset();
-        root.deleteRecursively();
+        if (ownsRoot)
+            root.deleteRecursively();
     }
 
     const juce::String getName() const override { return "Test"; }
@@ -41,6 +45,7 @@ public:
     void setStateInformation (const void*, int) override {}
 
     juce::File root;
+    bool ownsRoot = true;
     std::unique_ptr<StateManager> manager;
 };
 
@@ -67,4 +72,20 @@ inline ParameterIndex firstStored (const char* fragment)
         if (param_is_host[i] == 0 && param_ids[i].contains (fragment))
             return i;
     return pidx::kNumParameters;
+}
+
+/** Builds the preset tree the preset tests share under `root`:
+    Factory/{A,b,C}, Factory/Drums/{Kick}, empty Factory/FX, Artists/Jo/{Y}, User/{u1}, User/Live/{L1}. */
+inline void buildPresetTree (const juce::File& root)
+{
+    const char* files[] = {"Factory/A",    "Factory/b", "Factory/C",   "Factory/Drums/Kick",
+                           "Artists/Jo/Y", "User/u1",   "User/Live/L1"};
+    for (const auto* path : files)
+    {
+        const auto file = root.getChildFile (juce::String (path) + ".vortell");
+        file.getParentDirectory().createDirectory();
+        file.replaceWithText ("<STATE><PRESET PRESET_NAME=\"" + file.getFileNameWithoutExtension() +
+                              "\"/></STATE>");
+    }
+    root.getChildFile ("Factory/FX").createDirectory();
 }

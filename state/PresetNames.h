@@ -1,0 +1,40 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** How preset names and folder paths become files. Names and folder paths come from users, preset
+    files, settings.xml and project states; every one of them must lead to a file inside the
+    presets root, so the writer, the readers and the save dialog all go through these functions. */
+namespace PresetNames
+{
+/** Longest file base name accepted, in UTF-8 bytes (file systems allow 255 per name). */
+constexpr int kMaxNameBytes = 200;
+
+/** The file base name of a preset name: trimmed, characters that no file name may hold removed and
+    trailing dots and spaces dropped. Empty when nothing usable is left, when the name holds a
+    control character, starts with a dot or is longer than kMaxNameBytes. */
+juce::String toFileBaseName (const juce::String& name);
+
+/** The preset file of `name` directly inside `folder`, the extension appended (never swapped), or
+    an empty File when the name is unusable. */
+juce::File presetFileIn (const juce::File& folder, const juce::String& name, const juce::String& extension);
+
+/** Whether `folderPath` ("Factory", "User/Live", ...) names a folder inside the presets root:
+    relative, "/"-separated, no empty, "." or ".." part, no control character, no backslash. */
+bool isSafeFolderPath (const juce::String& folderPath);
+
+/** The folder of a folder path: "User" and "" give `userFolder`, a safe path its folder under
+    `root`, anything else the "Factory" folder. */
+juce::File resolveFolder (const juce::File& root, const juce::File& userFolder,
+                          const juce::String& folderPath);
+
+/** `folderPath` itself when it is "", "User" or safe, otherwise "Factory". */
+juce::String normaliseFolderPath (const juce::String& folderPath);
+
+/** A preset file's name without its extension: up to the last dot, unless that dot is the first
+    character or there is none. */
+juce::String presetNameOf (const juce::File& file);
+
+/** Whether `file` is a regular file whose name ends in `extension`, letter case ignored. */
+bool isPresetFile (const juce::File& file, const juce::String& extension);
+} // namespace PresetNames

@@ -1,0 +1,173 @@
+#include "state/PresetNames.h"
+#include "state/StateManager.h"
+#include "state/UntrustedXml.h"
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+bool StateManager::is_in_preset_scope (ParameterIndex index, bool withOutputEq)
+{
+    return param_in_preset[index] != 0 || (withOutputEq && param_ids[index].contains ("OUT_EQ"));
+}
+
+void StateManager::rescan_presets()
+{
+    if (user_presets_folder.getFullPathName().isNotEmpty() && !user_presets_folder.exists())
+        user_presets_folder.createDirectory();
+}
+
+juce::File StateManager::get_user_preset_file (const juce::String& name) const
+{
+    return PresetNames::presetFileIn (user_presets_folder, name, preset_extension);
+}
+
+juce::StringArray StateManager::list_presets (const juce::String& folderPath) const
+{
+    const auto folder = PresetNames::resolveFolder (presets_root, user_presets_folder, folderPath);
+    juce::StringArray names;
+    if (!folder.isDirectory())
+        return names;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFiles))
+        if (PresetNames::isPresetFile (entry.getFile(), preset_extension))
+            names.add (PresetNames::presetNameOf (entry.getFile()));
+
+    names.sort (true);
+    return names;
+}
+
+juce::StringArray StateManager::get_navigable_preset_folders() const
+{
+    juce::StringArray walk;
+    if (!presets_root.isDirectory())
+        return walk;
+
+    // Folders are recognised by their resolved path, so a link back to an ancestor is entered once.
+    std::set<std::string> entered;
+    const auto enter = [&entered] (const juce::File& folder)
+    {
+        std::error_code error;
+        const auto real = std::filesystem::canonical (folder.getFullPathName().toStdString(), error);
+        return !error && entered.insert (real.string()).second;
+    };
+
+    std::function<void (const juce::File&, const juce::String&)> visit =
+        [&] (const juce::File& folder, const juce::String& prefix)
+    {
+        auto subFolders = folder.findChildFiles (juce::File::findDirectories, false, "*");
+        std::sort (subFolders.begin(), subFolders.end(),
+                   [] (const juce::File& a, const juce::File& b)
+                   { return a.getFileName().compareIgnoreCase (b.getFileName()) < 0; });
+
+        for (const auto& sub : subFolders)
+        {
+            if (!enter (sub))
+                continue;
+
+            const auto path = prefix.isEmpty() ? sub.getFileName() : prefix + "/" + sub.getFileName();
+            bool holdsPresets = false;
+            for (const auto& entry : juce::RangedDirectoryIterator (sub, false, "*", juce::File::findFiles))
+                if ((holdsPresets = PresetNames::isPresetFile (entry.getFile(), preset_extension)))
+                    break;
+            if (holdsPresets)
+                walk.add (path);
+            visit (sub, path);
+        }
+    };
+    enter (presets_root);
+    visit (presets_root, {});
+
+    juce::StringArray result;
+    for (const auto& path : walk)
+        if (path.startsWithIgnoreCase ("Factory"))
+            result.add (path);
+    for (const auto& path : walk)
+        if (!path.startsWithIgnoreCase ("Factory") && !path.equalsIgnoreCase ("User"))
+            result.add (path);
+    for (const auto& path : walk)
+        if (path.equalsIgnoreCase ("User"))
+            result.add (path);
+    return result;
+}
+
+bool StateManager::load_preset (const juce::String& folderPath, const juce::String& name)
+{
+    const auto folder = PresetNames::normaliseFolderPath (folderPath);
+    const auto file = PresetNames::presetFileIn (
+        PresetNames::resolveFolder (presets_root, user_presets_folder, folder), name, preset_extension);
+
+    bool loaded = false;
+    if (file != juce::File())
+    {
+        if (const auto document = UntrustedXml::parseFile (file))
+        {
+            load_state (document.get(), true);
+            set_preset_name (name);
+            set_state_property (preset_state, StateIds::PRESET_FOLDER, folder, nullptr);
+            loaded = true;
+        }
+    }
+
+    preset_display_dirty.store (true);
+    return loaded;
+}
+
+void StateManager::set_preset_name (const juce::String& name)
+{
+    set_state_property (preset_state, StateIds::PRESET_NAME, name, &undo_manager);
+    preset_display_dirty.store (true);
+}
+
+juce::String StateManager::get_preset_display_name (bool mark)
+{
+    const StateLock lock (this, false);
+    auto name = preset_state.getProperty (StateIds::PRESET_NAME, init_preset_name).toString();
+    if (mark && (bool)preset_state.getProperty (StateIds::PRESET_MODIFIED, false))
+        name << "*";
+    return name;
+}
+
+juce::String StateManager::get_preset_folder()
+{
+    const StateLock lock (this, false);
+    // A folder taken over from a project state or preset is only used when it lies inside the root.
+    return PresetNames::normaliseFolderPath (
+        preset_state.getProperty (StateIds::PRESET_FOLDER, "Factory").toString());
+}
+
+PresetMetadata StateManager::load_preset_metadata (const juce::String& folderPath,
+                                                   const juce::String& name) const
+{
+    PresetMetadata metadata;
+    metadata.name = name;
+
+    const auto file =
+        PresetNames::presetFileIn (PresetNames::resolveFolder (presets_root, user_presets_folder,
+                                                               PresetNames::normaliseFolderPath (folderPath)),
+                                   name, preset_extension);
+    if (file == juce::File())
+        return metadata;
+
+    const auto document = UntrustedXml::parseFile (file);
+    if (document == nullptr)
+        return metadata;
+
+    for (auto* child : document->getChildIterator())
+    {
+        if (!child->getTagName().equalsIgnoreCase ("METADATA"))
+            continue;
+
+        metadata.creator = child->getStringAttribute ("creator").trim();
+        metadata.description = child->getStringAttribute ("description").trim();
+        const auto tags = child->getStringAttribute ("tags").trim();
+        if (tags.isNotEmpty())
+        {
+            for (const auto& tag : juce::StringArray::fromTokens (tags, ",", ""))
+                if (tag.trim().isNotEmpty())
+                    metadata.tags.add (tag.trim());
+        }
+        break;
+    }
+    return metadata;
+}

@@ -1,0 +1,142 @@
+#include "StateTestSupport.h"
+#include "state/PresetActions.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct PresetFixture : ::testing::Test
+{
+    TestProcessor processor;
+    StateManager& sm = *processor.manager;
+    void SetUp() override { buildPresetTree (processor.root); }
+
+    juce::File file (const char* path) { return processor.root.getChildFile (path); }
+};
+
+/** Gives every parameter a value away from its default, reproducibly. */
+void scramble (StateManager& sm, juce::int64 seed)
+{
+    juce::Random random (seed);
+    for (ParameterIndex i = 0; i < pidx::kNumParameters; ++i)
+        sm.set_parameter_normalised (i, 0.2f + 0.6f * random.nextFloat());
+}
+
+std::vector<float> values (StateManager& sm)
+{
+    std::vector<float> v;
+    for (ParameterIndex i = 0; i < pidx::kNumParameters; ++i)
+        v.push_back (valueOf (sm, i));
+    return v;
+}
+} // namespace
+
+TEST_F (PresetFixture, SaveResetLoadRestoresThePresetScopeAndNothingElse)
+{
+    for (const bool withEq : {false, true})
+    {
+        ASSERT_TRUE (PresetActions::setIncludeOutputEq (processor.root, withEq));
+        scramble (sm, 11);
+        const auto saved = values (sm);
+        ASSERT_TRUE (PresetActions::savePreset (sm, {"Round Trip", "me", "", {}}));
+
+        scramble (sm, 12);
+        const auto before = values (sm);
+        ASSERT_TRUE (sm.load_preset ("User", "Round Trip"));
+
+        int inScope = 0;
+        for (ParameterIndex i = 0; i < pidx::kNumParameters; ++i)
+        {
+            const bool restored = StateManager::is_in_preset_scope (i, withEq);
+            inScope += restored ? 1 : 0;
+            EXPECT_FLOAT_EQ (valueOf (sm, i), restored ? saved[i] : before[i])
+                << param_ids[i] << " eq=" << withEq;
+        }
+        EXPECT_EQ (inScope, withEq ? 287 : 140);
+        EXPECT_EQ (sm.get_preset_display_name (false), "Round Trip");
+        EXPECT_EQ (sm.get_preset_folder(), "User");
+    }
+}
+
+TEST_F (PresetFixture, FailedLoadsChangeNothingButRedrawThePresetBar)
+{
+    file ("User/bomb.vortell")
+        .replaceWithText (
+            R"(<!DOCTYPE s [<!ENTITY a SYSTEM "/dev/zero">]><STATE><PRESET PRESET_NAME="&a;"/></STATE>)");
+    file ("User/x.vortell").createDirectory();
+    {
+        juce::FileOutputStream big (file ("User/big.vortell"));
+        big.writeText ("<STATE><PRESET PRESET_NAME=\"", false, false, nullptr);
+        big.writeRepeatedByte ('x', 10 * 1024 * 1024);
+        big.writeText ("\"/></STATE>", false, false, nullptr);
+    }
+    file ("outside.vortell").replaceWithText ("<STATE><PRESET PRESET_NAME=\"outside\"/></STATE>");
+
+    sm.set_parameter_value (pidx::laneSend (1, 0), 0.3f);
+    const auto before = values (sm);
+    const char* names[] = {"missing", "bomb", "x",   "big",        "..",
+                           ".",       "~x",   "a/b", "../outside", "../../etc/passwd"};
+    for (const auto* name : names)
+    {
+        sm.preset_display_dirty = false;
+        EXPECT_FALSE (sm.load_preset ("User", name)) << name;
+        EXPECT_TRUE (sm.preset_display_dirty.load()) << name;
+        EXPECT_EQ (sm.get_preset_display_name (false), "INIT") << name;
+        EXPECT_EQ (sm.get_preset_folder(), "Factory") << name;
+    }
+    EXPECT_EQ (values (sm), before);
+    EXPECT_FALSE (sm.load_preset ("..", "outside"));
+}
+
+TEST_F (PresetFixture, EmptyFolderPathLoadsFromUserAndIsKeptAsGiven)
+{
+    ASSERT_TRUE (sm.load_preset ("", "u1"));
+    EXPECT_EQ (sm.get_preset_folder(), "");
+    EXPECT_EQ (sm.get_preset_display_name (false), "u1");
+
+    ASSERT_TRUE (sm.load_preset ("Factory/Drums", "Kick"));
+    EXPECT_EQ (sm.get_preset_folder(), "Factory/Drums");
+}
+
+TEST_F (PresetFixture, ThePresetNameChangeIsPartOfTheLoadStepButTheFolderIsNot)
+{
+    ASSERT_TRUE (sm.load_preset ("Factory", "A"));
+    {
+        const StateLock lock (&sm, true);
+        sm.undo_manager.undo();
+    }
+    EXPECT_EQ (sm.get_preset_display_name (false), "INIT");
+    EXPECT_TRUE (sm.preset_state.hasProperty (StateIds::PRESET_FOLDER))
+        << "the folder was set outside the step";
+}
+
+TEST_F (PresetFixture, TheDisplayNameShowsTheModifiedMarkOnlyWhenAsked)
+{
+    EXPECT_EQ (sm.get_preset_display_name (true), "INIT");
+    sm.set_state_property (sm.preset_state, StateIds::PRESET_MODIFIED, true, nullptr);
+    EXPECT_EQ (sm.get_preset_display_name (true), "INIT*");
+    EXPECT_EQ (sm.get_preset_display_name (false), "INIT");
+}
+
+TEST_F (PresetFixture, AFolderFromAProjectStateOutsideTheRootReadsAsFactory)
+{
+    auto xml = juce::parseXML (R"(<STATE><PRESET PRESET_NAME="X" PRESET_FOLDER="../../etc"/></STATE>)");
+    sm.load_state (xml.get(), false);
+    EXPECT_EQ (sm.get_preset_folder(), "Factory");
+}
+
+TEST_F (PresetFixture, MetadataIsReadFromTheFirstMetadataChild)
+{
+    file ("User/meta.vortell")
+        .replaceWithText (R"(<STATE><metadata creator="  Jo " Description="no" tags=" ,Dark, ,Punchy ,,"/>)"
+                          R"(<METADATA creator="second"/></STATE>)");
+    const auto metadata = sm.load_preset_metadata ("User", "meta");
+    EXPECT_EQ (metadata.name, "meta");
+    EXPECT_EQ (metadata.creator, "Jo");
+    EXPECT_EQ (metadata.description, "");
+    EXPECT_EQ (metadata.tags, juce::StringArray ({"Dark", "Punchy"}));
+
+    const auto missing = sm.load_preset_metadata ("User", "nothing");
+    EXPECT_EQ (missing.name, "nothing");
+    EXPECT_TRUE (missing.creator.isEmpty() && missing.tags.isEmpty());
+}
