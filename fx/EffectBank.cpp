@@ -7,7 +7,7 @@ EffectBank::EffectBank (float sampleRate)
       overdrive (std::make_unique<OverdriveEffect> (sampleRate)),
       bitcrush (std::make_unique<BitcrushEffect> (sampleRate)),
       delay (std::make_unique<DelayEffect> (sampleRate)), grain (std::make_unique<GrainEffect> (sampleRate)),
-      flanger (std::make_unique<FlangerEffect> (sampleRate))
+      reverb (std::make_unique<ReverbEffect> (sampleRate)), flanger (std::make_unique<FlangerEffect> (sampleRate))
 {
 }
 
@@ -15,6 +15,7 @@ EffectBank::~EffectBank()
 {
     // Reverse member order, newest effect first.
     flanger.reset();
+    reverb.reset();
     grain.reset();
     delay.reset();
     bitcrush.reset();
@@ -73,4 +74,5 @@ void EffectBank::reset() noexcept
 {
     delay->reset();
     grain->reset();
+    reverb->reset();
 }

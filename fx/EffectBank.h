@@ -6,6 +6,7 @@
 #include "fx/FxSlotParams.h"
 #include "fx/GrainEffect.h"
 #include "fx/OverdriveEffect.h"
+#include "fx/ReverbEffect.h"
 #include "fx/WaveshaperEffect.h"
 
 #include <memory>
@@ -36,6 +37,7 @@ public:
     std::unique_ptr<BitcrushEffect> bitcrush;
     std::unique_ptr<DelayEffect> delay;
     std::unique_ptr<GrainEffect> grain;
+    std::unique_ptr<ReverbEffect> reverb;
     std::unique_ptr<FlangerEffect> flanger;
 
 private:

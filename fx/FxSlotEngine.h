@@ -1,7 +1,9 @@
 #pragma once
 
+#include "fx/ChopEffect.h"
 #include "fx/EffectBank.h"
 #include "fx/FxSlotParams.h"
+#include "fx/PitchShifter.h"
 
 #include <array>
 #include <cstdint>
@@ -84,7 +86,9 @@ private:
 
     std::array<std::unique_ptr<EffectBank>, numSlots> banks;
     std::array<float, 4> mixWeights{};
-    std::array<std::array<float, 7>, numSlots> pitchParams{};
+    std::array<std::unique_ptr<ChopEffect>, numSlots> repeaters;
+    std::array<FxSlotParams::Pitch, numSlots> pitchParams{};
+    std::array<std::unique_ptr<PitchShifter>, numSlots> pitchShifters;
     std::array<WorkBuffer, numSlots> pitchBuffers, repeaterBuffers, reverbBuffers;
     std::array<bool, numSlots> pitchWasActive{};
     std::vector<uint8_t> chunkFlags;

@@ -79,7 +79,7 @@ int masterLaneFromSnapshot (const float* snapshot) noexcept
     return rounded <= 0.0f ? 0 : (rounded >= 3.0f ? 3 : (int)rounded);
 }
 
-Result process (const Context& context, std::atomic<float>& sidechainGain) noexcept
+Result process (const Context& context) noexcept
 {
     Result result;
     if (context.sendGates != nullptr)
@@ -131,13 +131,11 @@ Result process (const Context& context, std::atomic<float>& sidechainGain) noexc
 
         // The first compressor always follows the key, even over a silent main output.
         Pair key (work[kKey], C), mainOut (work[kMainOutput], C);
-        float lowest = 1.0f;
         if (context.firstCompressor != nullptr)
         {
             applySettings (*context.firstCompressor, snapshot);
-            lowest = context.firstCompressor->process (key.channels, mainOut.channels, C, n);
+            result.lowestGain = context.firstCompressor->process (key.channels, mainOut.channels, C, n);
         }
-        sidechainGain.store (lowest, std::memory_order_relaxed);
 
         clear (work[kDryOthers], C, n);
         for (int lane = 1; lane <= 3; ++lane)
@@ -155,7 +153,6 @@ Result process (const Context& context, std::atomic<float>& sidechainGain) noexc
         return result;
     }
 
-    sidechainGain.store (1.0f, std::memory_order_relaxed);
     if (anySendAtAll && context.mainEngine != nullptr)
     {
         result.path = Path::plain;

@@ -7,7 +7,6 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
-#include <atomic>
 #include <vector>
 
 /** Lane sends into the effects engines and the sidechain ducking of one block, and the sum of
@@ -32,6 +31,7 @@ struct Result
     bool masterHasSend = false;
     bool anyDryOthers = false;
     std::array<bool, 3> anySend{};
+    float lowestGain = 1.0f; ///< the first compressor's lowest gain; 1.0 outside the master path
 };
 
 /** Everything the routing works with; the engines and compressors may be null. */
@@ -55,9 +55,9 @@ struct Context
     half away from zero. */
 int masterLaneFromSnapshot (const float* snapshot) noexcept;
 
-/** Writes held performance gates into the snapshot, feeds the slot inputs, runs the engines and
-    the ducking, and publishes the lowest gain of the first compressor (1.0 outside the master path). */
-Result process (const Context& context, std::atomic<float>& sidechainGain) noexcept;
+/** Writes held performance gates into the snapshot, feeds the slot inputs, and runs the engines
+    and the ducking. */
+Result process (const Context& context) noexcept;
 
 /** Writes the output sum of the chosen path into `output` (first C channels, n samples) and, on
     the master path, fills work buffer 15 for the "FX Bus" bus. */

@@ -91,6 +91,7 @@ TEST (LaneOutputEqStage, ALanesNotchShapesWhatThatLanePasses)
 {
     // Without transients every sample belongs to lane 3; lane 1's EQ must not touch it.
     auto p = makeProcessor();
+    detectNothing (*p);
     setParameter (*p, pidx::lane (3, pidx::LANE_OUT_EQ_ENABLE), 1.0f);
     setBand (*p, 3, 4, EqBandType::notch, 1000.0f, 0.0f, 0.707f);
     setParameter (*p, pidx::lane (1, pidx::LANE_OUT_EQ_ENABLE), 1.0f);
@@ -105,6 +106,7 @@ TEST (LaneOutputEqStage, ALanesNotchShapesWhatThatLanePasses)
 TEST (LaneOutputEqStage, NewSampleRateRedesignsTheBands)
 {
     auto p = makeProcessor (512, 44100.0);
+    detectNothing (*p);
     setParameter (*p, pidx::lane (3, pidx::LANE_OUT_EQ_ENABLE), 1.0f);
     setBand (*p, 3, 5, EqBandType::bell, 2000.0f, 12.0f, 4.0f);
     run (*p, noise (2, 2048), 512);
@@ -141,10 +143,14 @@ TEST (EqMonitorStage, MonitorReplacesTheMainOutputWithTheChosenFilter)
     {
         SCOPED_TRACE (c.name);
         const auto input = noise (c.channels, 5000, 9);
+        // Detection is kept out of reach: the filter settings below would otherwise move the
+        // split between the lanes, whose sum is the input only to within rounding.
         auto plain = makeProcessor (512, 48000.0, c.channels);
+        detectNothing (*plain);
         const auto mix = run (*plain, input, 512);
 
         auto p = makeProcessor (512, 48000.0, c.channels);
+        detectNothing (*p);
         setParameter (*p, pidx::TD_EQ_SOLO_A, c.soloA ? 1.0f : 0.0f);
         setParameter (*p, pidx::TD_EQ_SOLO_B, c.soloB ? 1.0f : 0.0f);
         setParameter (*p, pidx::TD_EQ_LOWCUT_A, c.aLowCut ? 1.0f : 0.0f);
@@ -167,6 +173,45 @@ TEST (EqMonitorStage, MonitorReplacesTheMainOutputWithTheChosenFilter)
         for (int ch = 0; ch < c.channels; ++ch)
             EXPECT_EQ (out[(size_t)ch], expected[(size_t)ch]) << "channel " << ch;
     }
+}
+
+TEST (DetectionFilterStage, TheDetectorHearsEachThresholdThroughItsOwnFilter)
+{
+    // Kicks and hi-hat-like bursts; lane 1 (hard transients) is on the first extra bus.
+    Signal input (2, std::vector<float> (72000, 0.0f));
+    juce::Random random (8);
+    for (int i = 0; i < 72000; ++i)
+    {
+        const double t = std::fmod (i / 48000.0, 0.3);
+        const float kick = (float)(0.9 * std::exp (-t / 0.05) * std::sin (2.0 * M_PI * 60.0 * t));
+        const float hat =
+            t > 0.15 ? (float)(0.3 * std::exp (-(t - 0.15) / 0.01)) * (random.nextFloat() - 0.5f) : 0.0f;
+        input[0][(size_t)i] = input[1][(size_t)i] = kick + hat + 0.001f * (random.nextFloat() - 0.5f);
+    }
+
+    const auto render = [&] (int lowCutThreshold)
+    {
+        auto p = makeProcessor (512, 48000.0, 2, true);
+        if (lowCutThreshold >= 0)
+        {
+            const auto offset = pidx::kDetectionFilterStride * (size_t)lowCutThreshold;
+            setParameter (*p, pidx::TD_EQ_LOWCUT_A + offset, 1.0f);
+            setParameter (*p, pidx::TD_EQ_LOWCUT_FREQ_A + offset, 2000.0f);
+            setParameter (*p, pidx::TD_EQ_LOWCUT_SLOPE_A + offset, (float)CutSlope::dB48);
+        }
+        return run (*p, input, 512);
+    };
+
+    const auto plain = render (-1);
+    const auto cutA = render (0);
+    const auto cutB = render (1);
+    ASSERT_EQ (plain.size(), 10u);
+
+    // The main output stays the delayed input; only the split between the lanes changes.
+    EXPECT_LT (maxDifference (cutA[0], plain[0]), 1e-6f);
+    EXPECT_GT (rmsDb (plain[2], 0), -80.0) << "lane 1 carries the hard transients";
+    EXPECT_NE (cutA[2], plain[2]) << "threshold A's filter reaches the detector";
+    EXPECT_NE (cutB[2], cutA[2]) << "threshold B has a filter of its own";
 }
 
 TEST (FilterStages, NothingIsAllocatedWithEveryFilterRunning)

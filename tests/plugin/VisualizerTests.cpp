@@ -160,6 +160,7 @@ TEST (VisualizerFeed, EntriesAreTheDelayedMonoMixInOrder)
     {
         SCOPED_TRACE (c.channels);
         auto p = makeProcessor (256, 48000.0, c.channels, false);
+        detectNothing (*p);
         std::vector<float> samples;
         std::vector<bool> hard, soft;
         p->popVisualizerSamples (samples, hard, soft);
@@ -176,7 +177,7 @@ TEST (VisualizerFeed, EntriesAreTheDelayedMonoMixInOrder)
             // The lookahead delay comes first: 480 samples of silence, then the faded-in input.
             const auto expected = i < 480 ? 0.0f : c.expected * fadeIn (i - 480);
             ASSERT_NEAR (samples[(size_t)i], expected, 1e-7f) << i;
-            ASSERT_FALSE (hard[(size_t)i] || soft[(size_t)i]); // no detector marks anything yet
+            ASSERT_FALSE (hard[(size_t)i] || soft[(size_t)i]); // nothing reaches the thresholds
         }
         EXPECT_EQ (p->visualizerHistory.getValidCount(), 2000);
         EXPECT_EQ (p->visualizerHistory.getWritePosition(), 2000);
