@@ -327,6 +327,8 @@ void FxSlotEngine::processChunk (const float* const* inA, const float* const* in
 
     if (!state.active[0] && !state.active[1] && !state.active[2])
     {
+        // No slot ran, so none was pitch-active: a pitch slot that comes back starts afresh.
+        pitchWasActive.fill (false);
         for (int c = 0; c < chans; ++c)
             for (int i = 0; i < n; ++i)
                 out[c][i] = inA[c][i] + inB[c][i] + inC[c][i];
