@@ -163,6 +163,13 @@ void FxSlotEngine::idleReset (const float* snapshot, int newLaneMask) noexcept
     }
 }
 
+void FxSlotEngine::setRandomSeed (uint32_t seed) noexcept
+{
+    for (size_t s = 0; s < banks.size(); ++s)
+        if (banks[s] != nullptr)
+            banks[s]->grain->setRandomSeed (seed + (uint32_t) s);
+}
+
 void FxSlotEngine::process (float* const* inputA, float* const* inputB, float* const* inputC,
                             float* const* output, int numSamples, double bpm, const float* snapshot,
                             const std::vector<uint8_t>* triggerFlags, int newLaneMask)
