@@ -163,6 +163,13 @@ void FxSlotEngine::idleReset (const float* snapshot, int newLaneMask) noexcept
     }
 }
 
+void FxSlotEngine::setRandomSeed (uint32_t seed) noexcept
+{
+    for (size_t s = 0; s < banks.size(); ++s)
+        if (banks[s] != nullptr)
+            banks[s]->grain->setRandomSeed (seed + (uint32_t) s);
+}
+
 void FxSlotEngine::process (float* const* inputA, float* const* inputB, float* const* inputC,
                             float* const* output, int numSamples, double bpm, const float* snapshot,
                             const std::vector<uint8_t>* triggerFlags, int newLaneMask)
@@ -327,6 +334,8 @@ void FxSlotEngine::processChunk (const float* const* inA, const float* const* in
 
     if (!state.active[0] && !state.active[1] && !state.active[2])
     {
+        // No slot ran, so none was pitch-active: a pitch slot that comes back starts afresh.
+        pitchWasActive.fill (false);
         for (int c = 0; c < chans; ++c)
             for (int i = 0; i < n; ++i)
                 out[c][i] = inA[c][i] + inB[c][i] + inC[c][i];

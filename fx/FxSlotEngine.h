@@ -32,6 +32,10 @@ public:
         and pitch settings stay. */
     void reset();
 
+    /** Seeds the random sources of the three slots' grain effects (slot s gets seed + s), so a
+        run can be repeated exactly. */
+    void setRandomSeed (uint32_t seed) noexcept;
+
     /** One block: slot inputs and output are arrays of two channel pointers (the same pointer twice
         for mono); `triggerFlags` may be null or shorter than the block; `laneMask` bit n−1 = lane n
         feeds this engine. A block longer than the prepared size is processed in chunks. */

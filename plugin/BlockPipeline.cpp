@@ -268,12 +268,23 @@ void PluginProcessor::writeVisualizerBlock (float* const* channels, int numChann
 
 void PluginProcessor::runLaneOutputEq (const BlockContext& ctx)
 {
-    // Each lane starts from its own copy of the whole delayed signal; its output EQ is flat so far.
+    // Each lane equalises its own copy of the whole delayed signal; the split gates it afterwards.
+    const auto n = ctx.piece.length;
     const auto channels = std::min (ctx.numChannels, 2);
     for (int lane = 0; lane < 3; ++lane)
+    {
+        auto& eq = laneOutputEqs[(size_t)lane];
+        updateLaneEq (eq, parameterSnapshot + pidx::lane (lane + 1, 0));
+
+        auto& work = workBuffers[(size_t)lane];
         for (int c = 0; c < channels; ++c)
-            juce::FloatVectorOperations::copy (workBuffers[(size_t)lane].getWritePointer (c), ctx.host[c],
-                                               ctx.piece.length);
+            juce::FloatVectorOperations::copy (work.getWritePointer (c), ctx.host[c], n);
+
+        if (channels == 2)
+            processLaneEqStereo (eq, work.getWritePointer (0), work.getWritePointer (1), n);
+        else if (channels == 1)
+            processLaneEq (eq, 0, work.getWritePointer (0), n);
+    }
 }
 
 void PluginProcessor::runLaneSplit (const BlockContext& ctx)
@@ -299,7 +310,8 @@ void PluginProcessor::applyLaneMuteSoloAndGain (const BlockContext& ctx)
             laneGainStages[lane]->process (workBuffers[lane], n, parameterSnapshot, laneSplitter.laneFade[lane]);
 }
 
-void PluginProcessor::applyEqMonitor (const BlockContext&)
+void PluginProcessor::applyEqMonitor (const BlockContext& ctx)
 {
-    // The detection filters' monitor has nothing to filter until the detection filters exist.
+    eqMonitor.process (parameterSnapshot, (float)preparedSampleRate, ctx.host, ctx.numChannels,
+                       ctx.piece.length);
 }

@@ -1,5 +1,6 @@
 #include "plugin/PluginProcessor.h"
 
+#include "dsp/DetectionFilterLevels.h"
 #include "plugin/ProjectState.h"
 #include "plugin/SharedResources.h"
 
@@ -148,9 +149,13 @@ void PluginProcessor::prepareToPlay (double sampleRate, int maximumExpectedSampl
 
     // The new detector is complete before it replaces the old one.
     auto detector = std::make_unique<TransientDetector> (sampleRate);
+    detector->setDetectionLevelSource (std::make_unique<DetectionFilterLevels>());
     transientDetector = std::move (detector);
 
     outputGainSmoother = std::make_unique<GainSmoother> (GainSmoother::forSampleRate (sampleRate));
+    for (auto& eq : laneOutputEqs)
+        setLaneEqSampleRate (eq, (float)sampleRate);
+    eqMonitor.invalidateDesign();
     rebuildEffectsEngines (preparedSize, channels, sampleRate);
     stateChanged.exchange (true);
 }
@@ -160,6 +165,9 @@ void PluginProcessor::reset()
     stateChanged.exchange (true);
     lookaheadDelay.reset();
     laneSplitter.reset();
+    for (auto& eq : laneOutputEqs)
+        resetLaneEq (eq);
+    eqMonitor.reset();
 
     if (mainFxEngine != nullptr)
         mainFxEngine->reset();

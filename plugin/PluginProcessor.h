@@ -1,12 +1,14 @@
 #pragma once
 
-#include "dsp/SidechainCompressor.h"
-#include "fx/FxSlotEngine.h"
-#include "params/ParameterIndex.h"
+#include "dsp/EqMonitor.h"
 #include "dsp/GainSmoother.h"
 #include "dsp/LaneGainStage.h"
+#include "dsp/LaneOutputEq.h"
 #include "dsp/LaneSplitter.h"
+#include "dsp/SidechainCompressor.h"
 #include "dsp/TransientDetector.h"
+#include "fx/FxSlotEngine.h"
+#include "params/ParameterIndex.h"
 #include "plugin/EffectRouting.h"
 #include "plugin/LookaheadDelay.h"
 #include "plugin/PluginProcessorBase.h"
@@ -197,6 +199,10 @@ private:
     juce::AudioBuffer<float> dryBuffer;
     std::array<juce::AudioBuffer<float>, kNumWorkBuffers> workBuffers;
     juce::AudioBuffer<float> laneGainBuffer;
+
+    /** The output EQ of lanes 1, 2 and 3, and the monitor of the detection filters. */
+    std::array<LaneOutputEq, 3> laneOutputEqs;
+    EqMonitor eqMonitor;
 
     /** The visualizer's mono mix and flags of one piece, sized at prepare for the longest piece. */
     std::vector<float> vizScratchSamples;

@@ -85,7 +85,8 @@ enum class Interruption
 {
     engineReset,
     laneLeavesTheMask,
-    sendGap
+    sendGap,
+    idleGap
 };
 
 struct ClearingCase
@@ -108,6 +109,9 @@ TEST (BlockEffectsInEngine, ResetsAndReactivationClearExactlyWhatTheyShould)
         {EffectType::pitch, Interruption::sendGap, false},
         {EffectType::reverb, Interruption::sendGap, true},
         {EffectType::repeater, Interruption::sendGap, true},
+        // The same after a block in which no slot ran at all.
+        {EffectType::pitch, Interruption::idleGap, false},
+        {EffectType::reverb, Interruption::idleGap, true},
     };
     for (const auto& c : cases)
     {
@@ -146,6 +150,9 @@ TEST (BlockEffectsInEngine, ResetsAndReactivationClearExactlyWhatTheyShould)
             break;
         case Interruption::sendGap:
             rig.run (gap, kBlock);
+            break;
+        case Interruption::idleGap:
+            rig.run (snapshot, kBlock);
             break;
         }
 

@@ -101,6 +101,42 @@ TEST (TimeEffectsInEngine, DelayAndFlangerAreBitIdenticalForAnyBlockSize)
     }
 }
 
+TEST (TimeEffectsInEngine, GrainWithAFixedSeedIsBitIdenticalForAnyBlockSize)
+{
+    auto snapshot = quietSnapshot();
+    setSlot (snapshot, 0, pidx::FX_EFFECT, (float)EffectType::grain);
+    setSlot (snapshot, 0, pidx::FX_SYNC, 0.0f);
+    setSlot (snapshot, 0, pidx::FX_GRAIN_RATE, 40.0f);
+    setSlot (snapshot, 0, pidx::FX_GRAIN_SPRAY, 80.0f);
+    setSlot (snapshot, 0, pidx::FX_GRAIN_PITCH, 5.0f);
+    setSlot (snapshot, 0, pidx::FX_DRYWET, 100.0f);
+    snapshot[(size_t)pidx::laneSend (1, 0)] = 1.0f;
+
+    StereoSignal input;
+    Noise noise;
+    for (int i = 0; i < 40000; ++i)
+    {
+        input.left.push_back (noise.next());
+        input.right.push_back (noise.next());
+    }
+
+    const auto render = [&] (const std::vector<int>& sizes)
+    {
+        FxSlotEngine engine;
+        engine.prepare (512, 2, kSampleRate);
+        engine.setRandomSeed (1234u);
+        return runEngine (engine, snapshot, input, sizes);
+    };
+    const auto expected = render ({64});
+    EXPECT_GT (maxAbs (expected.left), 0.05f);
+    for (const auto& sizes : std::vector<std::vector<int>>{{512}, {1000}, {1, 17, 300, 511, 1024, 96}})
+    {
+        const auto out = render (sizes);
+        EXPECT_EQ (out.left, expected.left);
+        EXPECT_EQ (out.right, expected.right);
+    }
+}
+
 TEST (TimeEffectsInEngine, ChainedTimeEffectsAllocateNothing)
 {
     auto snapshot = quietSnapshot();
