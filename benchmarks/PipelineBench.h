@@ -121,7 +121,7 @@ inline void setHeaviestPatch (Processor& processor)
 
     for (int lane = 1; lane <= 3; ++lane)
     {
-        processor.set (pidx::lane (lane, pidx::LANE_MUTE), 0.0f);
+        processor.set (pidx::lane (lane, pidx::LANE_MUTE), 1.0f); // the lane's on switch: audible
         processor.set (pidx::lane (lane, pidx::LANE_SOLO), 0.0f);
         processor.set (pidx::lane (lane, pidx::LANE_OUT_EQ_ENABLE), 1.0f);
         for (int band = 1; band <= 8; ++band)
