@@ -1,3 +1,4 @@
+#include "plugin/NonFiniteInput.h"
 #include "plugin/PluginProcessor.h"
 
 #include <algorithm>
@@ -42,6 +43,7 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
         for (int c = inputChannels; c < buffer.getNumChannels(); ++c)
             buffer.clear (c, 0, numSamples);
     }
+    zeroNonFiniteInput (buffer, getTotalNumInputChannels());
 
     takeParameterSnapshot();
 

@@ -14,6 +14,9 @@ root="$(pwd)"
 test_home="$(mktemp -d)"
 trap 'rm -rf "$test_home"' EXIT
 export HOME="$test_home"
+# Temporary files of the tests stay apart from anything else running on the machine.
+export TMPDIR="$test_home/tmp"
+mkdir -p "$TMPDIR"
 jobs="$(nproc)"
 fuzz_seconds="${VORTELL_FUZZ_SECONDS:-60}"
 start=$SECONDS
@@ -72,5 +75,6 @@ stage "ThreadSanitizer build (threading tests only)"
 cmake -S . -B build-tsan "${sanitizer_tree[@]}" -DVORTELL_SANITIZE_THREAD=ON
 cmake --build build-tsan -j"$jobs"
 stage "ThreadSanitizer tests"
-(cd build-tsan && xvfb-run -a ctest --output-on-failure -j"$jobs" -L threads)
+# One group at a time: the timing-sensitive threading tests get the machine to themselves.
+(cd build-tsan && xvfb-run -a ctest --output-on-failure -j1 -L threads)
 stage "All stages passed"

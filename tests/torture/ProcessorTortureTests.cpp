@@ -17,11 +17,11 @@
 namespace
 {
 #if defined(VORTELL_SANITIZED_BUILD)
-constexpr int kSessionsPerSeed = 3;
-constexpr int kBlocksPerSession = 40;
-#else
-constexpr int kSessionsPerSeed = 8;
+constexpr int kSessionsPerSeed = 6;
 constexpr int kBlocksPerSession = 150;
+#else
+constexpr int kSessionsPerSeed = 20;
+constexpr int kBlocksPerSession = 400;
 #endif
 
 // A full-scale square through every gain stage at its maximum stays far below this; a runaway
