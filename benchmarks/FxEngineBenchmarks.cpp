@@ -1,6 +1,6 @@
-#include "dsp/SidechainCompressor.h"
 #include "fx/FxSlotEngine.h"
 #include "params/ParameterTable.h"
+#include "plugin/PluginProcessor.h"
 
 #include <benchmark/benchmark.h>
 
@@ -29,6 +29,13 @@ struct StereoBuffer
     float* channels[2]{};
 };
 
+void reportPerSample (benchmark::State& state)
+{
+    const auto samples = (double)state.iterations() * kBlock;
+    state.counters["ns_per_sample"] =
+        benchmark::Counter (samples * 1.0e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 std::vector<float> snapshotWithSlotA (EffectType type)
 {
     std::vector<float> s (param_defaults.begin(), param_defaults.end());
@@ -54,44 +61,44 @@ void effectAloneInSlotA (benchmark::State& state, EffectType type)
                         nullptr, 1);
         benchmark::DoNotOptimize (out.left.data());
     }
-    state.counters["time/sample"] = benchmark::Counter (
-        (double)state.iterations() * kBlock, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    reportPerSample (state);
 }
 
-/** The master lane through its own engine, the other lanes through the main engine, both ducked
-    by a key well above the threshold. */
+/** The whole processBlock on the master-lane path: lane 3 (where a steady input goes after the
+    detector has split it) is the master and sends to an overdrive, lane 1 sends to a waveshaper through the
+    main engine, and the key sits well above the −24 dB threshold. */
 void masterLanePath (benchmark::State& state)
 {
-    auto snapshot = snapshotWithSlotA (EffectType::overdrive);
-    snapshot[(size_t)pidx::laneSend (2, 1)] = 1.0f;
-    snapshot[(size_t)pidx::slot (1, pidx::FX_EFFECT)] = (float)EffectType::waveshaper;
-    FxSlotEngine masterEngine, mainEngine;
-    masterEngine.prepare (kBlock, 2, kRate);
-    mainEngine.prepare (kBlock, 2, kRate);
-    SidechainCompressor first (kRate), second (kRate);
-    StereoBuffer masterIn (0.8f), silent, key, lane2 (0.3f), lane3 (0.3f), mainOut, dryOthers;
+    const auto presetsRoot = juce::File::createTempFile ("vortell-bench-presets");
+    StateManager::setPresetsRootOverride (presetsRoot);
 
+    PluginProcessor processor;
+    processor.setRateAndBufferSizeDetails (kRate, kBlock);
+    processor.prepareToPlay (kRate, kBlock);
+    const auto set = [&processor] (ParameterIndex index, float value)
+    { processor.stateManager->param_values[index]->store (value); };
+    set (pidx::GLOBAL_SC_MASTER, 3.0f);
+    set (pidx::laneSend (3, 0), 1.0f);
+    set (pidx::slot (0, pidx::FX_EFFECT), (float)EffectType::overdrive);
+    set (pidx::laneSend (1, 1), 1.0f);
+    set (pidx::slot (1, pidx::FX_EFFECT), (float)EffectType::waveshaper);
+
+    juce::AudioBuffer<float> buffer (2, kBlock);
+    juce::MidiBuffer midi;
+    StereoBuffer input (0.5f);
     for (auto _ : state)
     {
-        masterEngine.process (masterIn.channels, silent.channels, silent.channels, key.channels, kBlock,
-                              120.0, snapshot.data(), nullptr, 1);
-        mainEngine.process (silent.channels, lane2.channels, silent.channels, mainOut.channels, kBlock, 120.0,
-                            snapshot.data(), nullptr, 2);
-        first.applySettings (snapshot[pidx::GLOBAL_SC_RATIO], snapshot[pidx::GLOBAL_SC_ATTACK],
-                             snapshot[pidx::GLOBAL_SC_RELEASE]);
-        benchmark::DoNotOptimize (first.process (key.channels, mainOut.channels, 2, kBlock));
-        std::copy (lane3.left.begin(), lane3.left.end(), dryOthers.left.begin());
-        std::copy (lane3.right.begin(), lane3.right.end(), dryOthers.right.begin());
-        second.applySettings (snapshot[pidx::GLOBAL_SC_RATIO], snapshot[pidx::GLOBAL_SC_ATTACK],
-                              snapshot[pidx::GLOBAL_SC_RELEASE]);
-        benchmark::DoNotOptimize (second.process (key.channels, dryOthers.channels, 2, kBlock));
+        buffer.copyFrom (0, 0, input.left.data(), kBlock);
+        buffer.copyFrom (1, 0, input.right.data(), kBlock);
+        processor.processBlock (buffer, midi);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
-    state.counters["time/sample"] = benchmark::Counter (
-        (double)state.iterations() * kBlock, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    reportPerSample (state);
+    presetsRoot.deleteRecursively();
 }
 } // namespace
 
 BENCHMARK_CAPTURE (effectAloneInSlotA, bitcrush, EffectType::bitcrush);
 BENCHMARK_CAPTURE (effectAloneInSlotA, overdrive, EffectType::overdrive);
 BENCHMARK_CAPTURE (effectAloneInSlotA, waveshaper, EffectType::waveshaper);
-BENCHMARK (masterLanePath);
+BENCHMARK (masterLanePath)->Unit (benchmark::kMicrosecond);

@@ -19,37 +19,36 @@ int gateForNote (int noteNumber) noexcept
     return -1;
 }
 
+void handleMessage (const juce::MidiMessage& message, float performanceMode, Gates& gates) noexcept
+{
+    if (message.isController())
+    {
+        const int cc = message.getControllerNumber();
+        if (cc == kAllNotesOff || cc == kAllSoundOff)
+            for (auto& gate : gates)
+                gate.store (0, std::memory_order_relaxed);
+        return;
+    }
+
+    // isNoteOn() excludes velocity 0, which isNoteOff() counts as a release.
+    const bool on = message.isNoteOn();
+    if (!on && !message.isNoteOff())
+        return;
+
+    const int gate = gateForNote (message.getNoteNumber());
+    if (gate < 0)
+        return;
+
+    if (!on)
+        gates[(size_t)gate].store (0, std::memory_order_relaxed);
+    else if (performanceMode > 0.5f)
+        gates[(size_t)gate].store (1, std::memory_order_relaxed);
+}
+
 void handleMidi (const juce::MidiBuffer& midi, float performanceMode, Gates& gates) noexcept
 {
-    const bool performing = performanceMode > 0.5f;
-
     for (const auto metadata : midi)
-    {
-        const auto message = metadata.getMessage();
-
-        if (message.isController())
-        {
-            const int cc = message.getControllerNumber();
-            if (cc == kAllNotesOff || cc == kAllSoundOff)
-                for (auto& gate : gates)
-                    gate.store (0, std::memory_order_relaxed);
-            continue;
-        }
-
-        // isNoteOn() excludes velocity 0, which isNoteOff() counts as a release.
-        const bool on = message.isNoteOn();
-        if (!on && !message.isNoteOff())
-            continue;
-
-        const int gate = gateForNote (message.getNoteNumber());
-        if (gate < 0)
-            continue;
-
-        if (!on)
-            gates[(size_t)gate].store (0, std::memory_order_relaxed);
-        else if (performing)
-            gates[(size_t)gate].store (1, std::memory_order_relaxed);
-    }
+        handleMessage (metadata.getMessage(), performanceMode, gates);
 }
 
 void applyToSnapshot (float* snapshot, const Gates& gates) noexcept

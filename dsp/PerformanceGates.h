@@ -15,6 +15,9 @@ using Gates = std::array<std::atomic<uint8_t>, 9>;
 /** The gate a MIDI note drives (0–8), or −1 for a note outside the gate table. */
 int gateForNote (int noteNumber) noexcept;
 
+/** Applies one MIDI message to the gates; see handleMidi. */
+void handleMessage (const juce::MidiMessage& message, float performanceMode, Gates& gates) noexcept;
+
 /** Applies the block's MIDI to the gates, in order. `performanceMode` is the raw switch value;
     note-ons only open gates while it is above 0.5, note-offs and CC 120/123 close them in any mode. */
 void handleMidi (const juce::MidiBuffer& midi, float performanceMode, Gates& gates) noexcept;

@@ -5,13 +5,19 @@
 EffectBank::EffectBank (float sampleRate)
     : waveshaper (std::make_unique<WaveshaperEffect> (sampleRate)),
       overdrive (std::make_unique<OverdriveEffect> (sampleRate)),
-      bitcrush (std::make_unique<BitcrushEffect> (sampleRate))
+      bitcrush (std::make_unique<BitcrushEffect> (sampleRate)),
+      delay (std::make_unique<DelayEffect> (sampleRate)), grain (std::make_unique<GrainEffect> (sampleRate)),
+      reverb (std::make_unique<ReverbEffect> (sampleRate)), flanger (std::make_unique<FlangerEffect> (sampleRate))
 {
 }
 
 EffectBank::~EffectBank()
 {
     // Reverse member order, newest effect first.
+    flanger.reset();
+    reverb.reset();
+    grain.reset();
+    delay.reset();
     bitcrush.reset();
     overdrive.reset();
     waveshaper.reset();
@@ -35,7 +41,6 @@ void EffectBank::updateParameters (const FxSlotParams& record) noexcept
 void EffectBank::processSample (float* outLeft, float* outRight, const FxSlotParams& record, float inLeft,
                                 float inRight, double bpm) noexcept
 {
-    (void)bpm;
     *outLeft = inLeft;
     *outRight = inRight;
 
@@ -52,11 +57,22 @@ void EffectBank::processSample (float* outLeft, float* outRight, const FxSlotPar
         *outRight = WaveshaperEffect::shape (record.waveshaper, inRight);
         break;
     case (int)EffectType::delay:
+        delay->processSample (inLeft, inRight, record.delay, record.sync, bpm, *outLeft, *outRight);
+        break;
     case (int)EffectType::flanger:
+        flanger->processSample (inLeft, inRight, record.flanger, record.sync, bpm, *outLeft, *outRight);
+        break;
     case (int)EffectType::grain:
+        grain->processSample (inLeft, inRight, record.grain, record.sync, bpm, *outLeft, *outRight);
+        break;
     default:
         break;
     }
 }
 
-void EffectBank::reset() noexcept {}
+void EffectBank::reset() noexcept
+{
+    delay->reset();
+    grain->reset();
+    reverb->reset();
+}

@@ -1,8 +1,12 @@
 #pragma once
 
 #include "fx/BitcrushEffect.h"
+#include "fx/DelayEffect.h"
+#include "fx/FlangerEffect.h"
 #include "fx/FxSlotParams.h"
+#include "fx/GrainEffect.h"
 #include "fx/OverdriveEffect.h"
+#include "fx/ReverbEffect.h"
 #include "fx/WaveshaperEffect.h"
 
 #include <memory>
@@ -31,6 +35,10 @@ public:
     std::unique_ptr<WaveshaperEffect> waveshaper;
     std::unique_ptr<OverdriveEffect> overdrive;
     std::unique_ptr<BitcrushEffect> bitcrush;
+    std::unique_ptr<DelayEffect> delay;
+    std::unique_ptr<GrainEffect> grain;
+    std::unique_ptr<ReverbEffect> reverb;
+    std::unique_ptr<FlangerEffect> flanger;
 
 private:
     EffectBank (const EffectBank&) = delete;

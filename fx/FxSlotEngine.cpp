@@ -63,14 +63,22 @@ void FxSlotEngine::prepare (int newBlockSize, int newNumChannels, float newSampl
 
     for (auto& params : pitchParams)
     {
-        params.fill (0.0f);
-        params[6] = 50.0f;
+        params = {};
+        params.dryWet = 50.0f;
     }
     pitchWasActive.fill (false);
 
     for (auto& bank : banks)
         bank = std::make_unique<EffectBank> (sampleRate);
     mixWeights.fill (0.0f);
+    for (auto& repeater : repeaters)
+        repeater = std::make_unique<ChopEffect> (numChannels, sampleRate);
+    for (int slot = 0; slot < numSlots; ++slot)
+    {
+        auto& shifter = pitchShifters[(size_t)slot];
+        shifter = std::make_unique<PitchShifter> (pitchParams[(size_t)slot]);
+        shifter->prepare (sampleRate, numChannels);
+    }
 
     const auto size = [this] (WorkBuffer& buffer)
     {
@@ -92,6 +100,10 @@ void FxSlotEngine::release()
 {
     for (auto& bank : banks)
         bank.reset();
+    for (auto& repeater : repeaters)
+        repeater.reset();
+    for (auto& shifter : pitchShifters)
+        shifter.reset();
     for (int slot = 0; slot < numSlots; ++slot)
         for (auto* buffer :
              {&pitchBuffers[(size_t)slot], &repeaterBuffers[(size_t)slot], &reverbBuffers[(size_t)slot]})
@@ -105,13 +117,19 @@ void FxSlotEngine::release()
 void FxSlotEngine::reset()
 {
     for (int slot = 0; slot < numSlots; ++slot)
+    {
         resetSlot (slot);
+        if (auto* shifter = pitchShifters[(size_t)slot].get())
+            shifter->clear();
+    }
 }
 
 void FxSlotEngine::resetSlot (int slot) noexcept
 {
     if (auto* bank = banks[(size_t)slot].get())
         bank->reset();
+    if (auto* repeater = repeaters[(size_t)slot].get())
+        repeater->reset();
 }
 
 bool FxSlotEngine::blockHasTrigger (const std::vector<uint8_t>* flags, int n) noexcept
@@ -143,6 +161,13 @@ void FxSlotEngine::idleReset (const float* snapshot, int newLaneMask) noexcept
         if (anySend && !anySendInMask)
             resetSlot (slot);
     }
+}
+
+void FxSlotEngine::setRandomSeed (uint32_t seed) noexcept
+{
+    for (size_t s = 0; s < banks.size(); ++s)
+        if (banks[s] != nullptr)
+            banks[s]->grain->setRandomSeed (seed + (uint32_t) s);
 }
 
 void FxSlotEngine::process (float* const* inputA, float* const* inputB, float* const* inputC,
@@ -238,22 +263,28 @@ void FxSlotEngine::processSlotBlock (int slot, const FxSlotParams& record, const
 void FxSlotEngine::runBlockEffect (const BlockState& state, int slot, int n, double bpm,
                                    const std::vector<uint8_t>* flags) noexcept
 {
-    (void)n;
-    (void)bpm;
-    (void)flags;
-
     const auto s = (size_t)slot;
+    const auto& record = state.records[s];
+    const auto& channels = bufferFor (slot, state.kind[s]).channels;
     switch (state.kind[s])
     {
     case BlockKind::pitch:
     {
-        auto& params = pitchParams[s];
-        const auto& p = state.records[s].pitch;
-        params = {p.freqShift, p.hzMode, p.hzFreq, p.stereoDetune, p.stereoDetuneHz, p.randomPitch, p.dryWet};
+        // The shifter reads its parameters through pitchParams, bound when it was prepared.
+        pitchParams[s] = record.pitch;
+        auto& shifter = *pitchShifters[s];
+        shifter.updateRetrigger (flags, n);
+        shifter.process (channels.data(), chans, 0, n);
         break;
     }
     case BlockKind::reverb:
+        // In mono both channel pointers name channel 0.
+        banks[s]->reverb->process (channels[0], channels[1], channels[0], channels[1], n, bpm, record.reverb,
+                                   record.sync);
+        break;
     case BlockKind::repeater:
+        repeaters[s]->process (channels.data(), n, record.repeater, record.sync, flags, bpm);
+        break;
     case BlockKind::none:
     default:
         break;
@@ -303,6 +334,8 @@ void FxSlotEngine::processChunk (const float* const* inA, const float* const* in
 
     if (!state.active[0] && !state.active[1] && !state.active[2])
     {
+        // No slot ran, so none was pitch-active: a pitch slot that comes back starts afresh.
+        pitchWasActive.fill (false);
         for (int c = 0; c < chans; ++c)
             for (int i = 0; i < n; ++i)
                 out[c][i] = inA[c][i] + inB[c][i] + inC[c][i];
@@ -342,6 +375,8 @@ void FxSlotEngine::processChunk (const float* const* inA, const float* const* in
         const bool pitchActive = state.kind[s] == BlockKind::pitch;
         state.pitchRestart[s] = pitchActive && !pitchWasActive[s];
         pitchWasActive[s] = pitchActive;
+        if (state.pitchRestart[s])
+            pitchShifters[s]->clear();
     }
 
     // Pass 1: block effects whose input does not depend on another slot.

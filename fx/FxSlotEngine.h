@@ -1,7 +1,9 @@
 #pragma once
 
+#include "fx/ChopEffect.h"
 #include "fx/EffectBank.h"
 #include "fx/FxSlotParams.h"
+#include "fx/PitchShifter.h"
 
 #include <array>
 #include <cstdint>
@@ -29,6 +31,10 @@ public:
     /** Clears the running state of all three slots without reallocating; mix weights, lane mask
         and pitch settings stay. */
     void reset();
+
+    /** Seeds the random sources of the three slots' grain effects (slot s gets seed + s), so a
+        run can be repeated exactly. */
+    void setRandomSeed (uint32_t seed) noexcept;
 
     /** One block: slot inputs and output are arrays of two channel pointers (the same pointer twice
         for mono); `triggerFlags` may be null or shorter than the block; `laneMask` bit n−1 = lane n
@@ -84,7 +90,9 @@ private:
 
     std::array<std::unique_ptr<EffectBank>, numSlots> banks;
     std::array<float, 4> mixWeights{};
-    std::array<std::array<float, 7>, numSlots> pitchParams{};
+    std::array<std::unique_ptr<ChopEffect>, numSlots> repeaters;
+    std::array<FxSlotParams::Pitch, numSlots> pitchParams{};
+    std::array<std::unique_ptr<PitchShifter>, numSlots> pitchShifters;
     std::array<WorkBuffer, numSlots> pitchBuffers, repeaterBuffers, reverbBuffers;
     std::array<bool, numSlots> pitchWasActive{};
     std::vector<uint8_t> chunkFlags;

@@ -1,6 +1,8 @@
 #include "plugin/NonFiniteInput.h"
 #include "plugin/PluginProcessor.h"
 
+#include "dsp/PerformanceGates.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -8,18 +10,6 @@ namespace
 {
 /** Host tempi outside this range are taken as the nearest end of it. */
 constexpr double kMinBpm = 20.0, kMaxBpm = 999.0, kDefaultBpm = 120.0;
-
-/** The MIDI notes that hold the nine lane sends in performance mode, gate g = lane g/3 + 1,
-    slot g mod 3. */
-constexpr int kGateNotes[9] = {24, 26, 28, 29, 31, 33, 35, 36, 38};
-
-int gateForNote (int note)
-{
-    for (int g = 0; g < 9; ++g)
-        if (kGateNotes[g] == note)
-            return g;
-    return -1;
-}
 } // namespace
 
 //==============================================================================
@@ -161,7 +151,7 @@ void PluginProcessor::handleMidiGates (const juce::MidiBuffer& midi, const SubBl
 {
     // The performance switch is read from its atomic: a note-on must see the switch as it is now.
     const auto performance =
-        stateManager->param_values[pidx::GLOBAL_PERFORMANCE_MODE]->load (std::memory_order_relaxed) >= 0.5f;
+        stateManager->param_values[pidx::GLOBAL_PERFORMANCE_MODE]->load (std::memory_order_relaxed);
     const auto end = piece.start + piece.length;
 
     // Events are taken by position; events before 0 or past the block's end go with the first or
@@ -173,17 +163,7 @@ void PluginProcessor::handleMidiGates (const juce::MidiBuffer& midi, const SubBl
         if (!piece.isLast && meta.samplePosition >= end)
             break;
 
-        const auto message = meta.getMessage();
-        if (message.isNoteOn())
-        {
-            if (const auto gate = gateForNote (message.getNoteNumber()); gate >= 0 && performance)
-                sendGates[(size_t)gate].store (1, std::memory_order_relaxed);
-        }
-        else if (message.isNoteOff (true))
-        {
-            if (const auto gate = gateForNote (message.getNoteNumber()); gate >= 0)
-                sendGates[(size_t)gate].store (0, std::memory_order_relaxed);
-        }
+        PerformanceGates::handleMessage (meta.getMessage(), performance, sendGates);
     }
 }
 
@@ -245,15 +225,14 @@ void PluginProcessor::processPiece (juce::AudioBuffer<float>& buffer, const juce
 //==============================================================================
 int PluginProcessor::detectorLookaheadSamples() const
 {
-    const auto ms = std::clamp (parameterSnapshot[pidx::TD_LOOKAHEAD], 0.0f, (float)kMaxLookaheadMs);
-    return (int)std::lround (preparedSampleRate * 0.001 * (double)ms);
+    return transientDetector != nullptr ? transientDetector->latencySamples : 0;
 }
 
-void PluginProcessor::runTransientDetection (const BlockContext&)
+void PluginProcessor::runTransientDetection (const BlockContext& ctx)
 {
-    // No detector classifies yet: no sample is a transient, so everything belongs to lane 3.
-    std::fill (hardMask.begin(), hardMask.end(), (uint8_t)0);
-    std::fill (softMask.begin(), softMask.end(), (uint8_t)0);
+    if (transientDetector != nullptr)
+        transientDetector->processBlock (parameterSnapshot, ctx.host, ctx.numChannels, maskLength,
+                                         hardMask.data(), softMask.data());
 
     for (int i = 0; i < maskLength; ++i)
         triggerFlags[(size_t)i] = (uint8_t)((hardMask[(size_t)i] | softMask[(size_t)i]) != 0);
@@ -291,29 +270,32 @@ void PluginProcessor::writeVisualizerBlock (float* const* channels, int numChann
 
 void PluginProcessor::runLaneOutputEq (const BlockContext& ctx)
 {
-    // Each lane starts from its own copy of the whole delayed signal; its output EQ is flat so far.
+    // Each lane equalises its own copy of the whole delayed signal; the split gates it afterwards.
+    const auto n = ctx.piece.length;
     const auto channels = std::min (ctx.numChannels, 2);
     for (int lane = 0; lane < 3; ++lane)
+    {
+        auto& eq = laneOutputEqs[(size_t)lane];
+        updateLaneEq (eq, parameterSnapshot + pidx::lane (lane + 1, 0));
+
+        auto& work = workBuffers[(size_t)lane];
         for (int c = 0; c < channels; ++c)
-            juce::FloatVectorOperations::copy (workBuffers[(size_t)lane].getWritePointer (c), ctx.host[c],
-                                               ctx.piece.length);
+            juce::FloatVectorOperations::copy (work.getWritePointer (c), ctx.host[c], n);
+
+        if (channels == 2)
+            processLaneEqStereo (eq, work.getWritePointer (0), work.getWritePointer (1), n);
+        else if (channels == 1)
+            processLaneEq (eq, 0, work.getWritePointer (0), n);
+    }
 }
 
 void PluginProcessor::runLaneSplit (const BlockContext& ctx)
 {
-    // Each sample goes wholly to the lane its masks name: lane 1 hard, lane 2 soft, lane 3 the rest.
+    // The lane envelopes crossfade between the lanes the masks name; their gains sum to one.
     const auto n = ctx.piece.length;
-    auto* hardGain = laneGainBuffer.getWritePointer (0);
-    auto* softGain = laneGainBuffer.getWritePointer (1);
-    auto* restGain = laneGainBuffer.getWritePointer (2);
-    for (int i = 0; i < n; ++i)
-    {
-        const auto hard = i < maskLength && hardMask[(size_t)i] != 0;
-        const auto soft = !hard && i < maskLength && softMask[(size_t)i] != 0;
-        hardGain[i] = hard ? 1.0f : 0.0f;
-        softGain[i] = soft ? 1.0f : 0.0f;
-        restGain[i] = hard || soft ? 0.0f : 1.0f;
-    }
+    float* gains[3] = {laneGainBuffer.getWritePointer (0), laneGainBuffer.getWritePointer (1),
+                       laneGainBuffer.getWritePointer (2)};
+    laneSplitter.computeGains (hardMask.data(), softMask.data(), maskLength, n, gains);
 
     for (int lane = 0; lane < 3; ++lane)
         for (int c = 0; c < ctx.numChannels; ++c)
@@ -321,12 +303,17 @@ void PluginProcessor::runLaneSplit (const BlockContext& ctx)
                                                    laneGainBuffer.getReadPointer (lane), n);
 }
 
-void PluginProcessor::applyLaneMuteSoloAndGain (const BlockContext&)
+void PluginProcessor::applyLaneMuteSoloAndGain (const BlockContext& ctx)
 {
-    // The lanes pass at unity until their mute, solo and gain stages are in place.
+    const auto n = ctx.piece.length;
+    laneSplitter.updateFades (parameterSnapshot, n);
+    for (size_t lane = 0; lane < 3; ++lane)
+        if (laneGainStages[lane] != nullptr)
+            laneGainStages[lane]->process (workBuffers[lane], n, parameterSnapshot, laneSplitter.laneFade[lane]);
 }
 
-void PluginProcessor::applyEqMonitor (const BlockContext&)
+void PluginProcessor::applyEqMonitor (const BlockContext& ctx)
 {
-    // The detection filters' monitor has nothing to filter until the detection filters exist.
+    eqMonitor.process (parameterSnapshot, (float)preparedSampleRate, ctx.host, ctx.numChannels,
+                       ctx.piece.length);
 }

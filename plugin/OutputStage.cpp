@@ -26,13 +26,9 @@ void PluginProcessor::sumOutput (juce::AudioBuffer<float>& buffer, const BlockCo
     for (int c = 0; c < buffer.getNumChannels(); ++c)
         juce::FloatVectorOperations::clear (buffer.getWritePointer (c) + ctx.piece.start, n);
 
-    for (int c = 0; c < ctx.numChannels; ++c)
-    {
-        juce::FloatVectorOperations::copy (ctx.host[c], lane (kEffectOutput, c), n);
-        for (int k = 0; k < 3; ++k)
-            if (!ctx.anySend[k])
-                juce::FloatVectorOperations::add (ctx.host[c], lane (k, c), n);
-    }
+    // The plain path: the effect output and the lanes without a send; the master path: the key,
+    // the ducked effect output and the ducked dry others, and the "FX Bus" content.
+    EffectRouting::sumOutput (effectRoutingContext (ctx), ctx.routing, ctx.host);
 }
 
 void PluginProcessor::writeExtraBuses (juce::AudioBuffer<float>& buffer, const BlockContext& ctx)

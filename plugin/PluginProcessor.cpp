@@ -1,6 +1,7 @@
 #include "plugin/PluginProcessor.h"
 #include "plugin/NonFiniteInput.h"
 
+#include "dsp/DetectionFilterLevels.h"
 #include "plugin/ProjectState.h"
 #include "plugin/SharedResources.h"
 
@@ -126,7 +127,17 @@ void PluginProcessor::prepareToPlay (double sampleRate, int maximumExpectedSampl
     if (oldRate != 0.0 && sampleRate != oldRate)
         lookaheadDelay.reset();
 
+    laneSplitter.prepare (sampleRate);
+    if (rateChanged || channelsChanged)
+    {
+        for (int lane = 1; lane <= 3; ++lane)
+            laneGainStages[(size_t)(lane - 1)] = std::make_unique<LaneGainStage> (lane, channels, sampleRate);
+    }
+
     prepared = true;
+
+    firstCompressor = std::make_unique<SidechainCompressor> ((float)sampleRate);
+    secondCompressor = std::make_unique<SidechainCompressor> ((float)sampleRate);
 
     if (!rateChanged)
     {
@@ -137,7 +148,15 @@ void PluginProcessor::prepareToPlay (double sampleRate, int maximumExpectedSampl
         return;
     }
 
+    // The new detector is complete before it replaces the old one.
+    auto detector = std::make_unique<TransientDetector> (sampleRate);
+    detector->setDetectionLevelSource (std::make_unique<DetectionFilterLevels>());
+    transientDetector = std::move (detector);
+
     outputGainSmoother = std::make_unique<GainSmoother> (GainSmoother::forSampleRate (sampleRate));
+    for (auto& eq : laneOutputEqs)
+        setLaneEqSampleRate (eq, (float)sampleRate);
+    eqMonitor.invalidateDesign();
     rebuildEffectsEngines (preparedSize, channels, sampleRate);
     stateChanged.exchange (true);
 }
@@ -146,11 +165,18 @@ void PluginProcessor::reset()
 {
     stateChanged.exchange (true);
     lookaheadDelay.reset();
+    laneSplitter.reset();
+    for (auto& eq : laneOutputEqs)
+        resetLaneEq (eq);
+    eqMonitor.reset();
 
     if (mainFxEngine != nullptr)
         mainFxEngine->reset();
     if (masterLaneFxEngine != nullptr)
         masterLaneFxEngine->reset();
+    for (auto* compressor : {firstCompressor.get(), secondCompressor.get()})
+        if (compressor != nullptr)
+            compressor->reset();
 }
 
 //==============================================================================

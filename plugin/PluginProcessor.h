@@ -1,8 +1,15 @@
 #pragma once
 
+#include "dsp/EqMonitor.h"
+#include "dsp/GainSmoother.h"
+#include "dsp/LaneGainStage.h"
+#include "dsp/LaneOutputEq.h"
+#include "dsp/LaneSplitter.h"
+#include "dsp/SidechainCompressor.h"
+#include "dsp/TransientDetector.h"
 #include "fx/FxSlotEngine.h"
 #include "params/ParameterIndex.h"
-#include "plugin/GainSmoother.h"
+#include "plugin/EffectRouting.h"
 #include "plugin/LookaheadDelay.h"
 #include "plugin/PluginProcessorBase.h"
 #include "plugin/VisualizerFifo.h"
@@ -60,6 +67,9 @@ public:
     /** The lookahead delay used by the last block, −1 before the first. */
     int getCurrentLatency() const noexcept { return currentLatency; }
 
+    /** The transient detector, once prepared; for tests and the interface to read. */
+    const TransientDetector* getTransientDetector() const noexcept { return transientDetector.get(); }
+
     /** The largest lookahead the rings are prepared for, in ms. */
     static constexpr double kMaxLookaheadMs = 100.0;
 
@@ -90,11 +100,7 @@ public:
 
 private:
     /** Which effects route a piece of the block took. */
-    enum class FxPath
-    {
-        none,
-        plain
-    };
+    using FxPath = EffectRouting::Path;
 
     /** One piece of a host block: samples [start, start + length) of the host buffer. */
     struct SubBlock
@@ -115,6 +121,7 @@ private:
         double bpm = 120.0;
         FxPath fxPath = FxPath::none;
         bool anySend[3] = {false, false, false};
+        EffectRouting::Result routing;
     };
 
     static constexpr int kNumWorkBuffers = 16;
@@ -147,6 +154,7 @@ private:
     //==============================================================================
     // Effect sends (EffectSends.cpp)
     void runEffectSends (BlockContext& ctx);
+    EffectRouting::Context effectRoutingContext (const BlockContext& ctx);
     bool isLaneAudible (int lane) const;
 
     //==============================================================================
@@ -159,6 +167,10 @@ private:
     //==============================================================================
     std::vector<uint8_t> hardMask, softMask, triggerFlags;
     int maskLength = 0;
+
+    std::unique_ptr<TransientDetector> transientDetector;
+    LaneSplitter laneSplitter;
+    std::array<std::unique_ptr<LaneGainStage>, 3> laneGainStages;
 
     VisualizerFifo visualizerFifo;
 
@@ -180,9 +192,17 @@ private:
     std::unique_ptr<FxSlotEngine> mainFxEngine;
     std::unique_ptr<FxSlotEngine> masterLaneFxEngine;
 
+    /** Keyed by the sidechain master lane: the first ducks the other lanes' effect output, the
+        second those other lanes that reach the output directly. */
+    std::unique_ptr<SidechainCompressor> firstCompressor, secondCompressor;
+
     juce::AudioBuffer<float> dryBuffer;
     std::array<juce::AudioBuffer<float>, kNumWorkBuffers> workBuffers;
     juce::AudioBuffer<float> laneGainBuffer;
+
+    /** The output EQ of lanes 1, 2 and 3, and the monitor of the detection filters. */
+    std::array<LaneOutputEq, 3> laneOutputEqs;
+    EqMonitor eqMonitor;
 
     /** The visualizer's mono mix and flags of one piece, sized at prepare for the longest piece. */
     std::vector<float> vizScratchSamples;

@@ -286,8 +286,9 @@ TEST (FxSlotEngine, BlockSizeDoesNotChangeTheOutput)
 TEST (FxSlotEngine, ChainedBlockSlotReusesTheUpstreamSampleEffect)
 {
     // C as a block effect at dry/wet 0 forces B to be rendered over the whole block first; the
-    // result must equal C as a per-sample pass-through, so B's effect ran once per sample.
-    auto viaBlock = busySnapshot ((int)EffectType::reverb);
+    // result must equal C as a per-sample pass-through, so B's effect ran once per sample. The
+    // pitch shifter is exact at dry/wet 0 from its first sample (the reverb fades its wet out).
+    auto viaBlock = busySnapshot ((int)EffectType::pitch);
     auto viaSample = busySnapshot ((int)EffectType::overdrive);
     for (auto* s : {&viaBlock, &viaSample})
     {

@@ -166,7 +166,7 @@ TEST (Lifecycle, RepeatedPreparesRebuildOnlyWhatChanged)
 TEST (Lifecycle, SameRateRepreparesWithAnotherChannelCountKeepEveryChannelProcessed)
 {
     auto p = makeProcessor (256);
-    setParameter (*p, pidx::laneSend (3, 0), 1.0f); // the right channel must pass the effects engine
+    sendThroughPassThroughSlot (*p, 3, 0); // the right channel must pass the effects engine
     run (*p, noise (2, 1024), 256);
 
     setLayout (*p, 1, false);

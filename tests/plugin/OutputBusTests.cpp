@@ -10,14 +10,16 @@ const std::vector<float> kSilence (3000, 0.0f);
 
 TEST (OutputBuses, EveryBusCarriesItsSource)
 {
-    // No detector yet: every sample is "everything else", so lane 3 carries the whole signal.
+    // Nothing is detected, so every sample is "everything else" and lane 3 carries the whole signal.
     for (const bool laneThreeSends : {false, true})
     {
         SCOPED_TRACE (laneThreeSends);
         auto p = makeProcessor (512, 48000.0, 2, true);
+        detectNothing (*p);
         setParameter (*p, pidx::GLOBAL_OUTPUT_GAIN, -6.0f);
         setParameter (*p, pidx::GLOBAL_MIX, 40.0f);
-        setParameter (*p, pidx::laneSend (3, 2), laneThreeSends ? 1.0f : 0.0f);
+        if (laneThreeSends)
+            sendThroughPassThroughSlot (*p, 3, 2);
         const auto input = noise (2, 3000);
         const auto out = run (*p, input, 512);
         ASSERT_EQ (out.size(), 10u);
@@ -52,7 +54,10 @@ TEST (OutputBuses, DisabledBusesTakeNoChannelsAndTheNextBusStartsRightAfterTheMa
     layout.outputBuses.add (stereo); // only "FX Bus"
     ASSERT_TRUE (p->setBusesLayout (layout));
     p->prepareToPlay (48000.0, 512);
+    detectNothing (*p);
     setParameter (*p, pidx::laneSend (3, 0), 1.0f);
+    setParameter (*p, pidx::slot (0, pidx::FX_EFFECT), 4.0f); // exact pass-through slot
+    setParameter (*p, pidx::slot (0, pidx::FX_DRYWET), 0.0f);
 
     const auto input = noise (2, 3000);
     const auto out = run (*p, input, 512);
@@ -70,10 +75,8 @@ TEST (OutputBuses, DisabledBusesTakeNoChannelsAndTheNextBusStartsRightAfterTheMa
 TEST (OutputBuses, MonoRunsAndBothMetersShowTheOneChannel)
 {
     auto p = makeProcessor (256, 48000.0, 1, true);
-    setParameter (*p, pidx::laneSend (3, 1), 1.0f);
-    // Overdrive at dry/wet 0 passes its input through exactly, so slot B runs but changes nothing.
-    setParameter (*p, pidx::slot (1, pidx::FX_EFFECT), 4.0f);
-    setParameter (*p, pidx::slot (1, pidx::FX_DRYWET), 0.0f);
+    detectNothing (*p);
+    sendThroughPassThroughSlot (*p, 3, 1);
     const auto input = noise (1, 3000);
     const auto out = run (*p, input, 256);
     ASSERT_EQ (out.size(), 5u);

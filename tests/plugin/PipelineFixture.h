@@ -19,6 +19,23 @@ inline void setParameter (PluginProcessor& p, ParameterIndex index, float value)
     p.stateManager->param_values[index]->store (value);
 }
 
+/** Sends `lane` to `slot` (0–2) and makes that slot an overdrive at dry/wet 0: a slot that counts
+    as active and passes its input through unchanged. */
+inline void sendThroughPassThroughSlot (PluginProcessor& p, int lane, int slot)
+{
+    setParameter (p, pidx::laneSend (lane, slot), 1.0f);
+    setParameter (p, pidx::slot (slot, pidx::FX_EFFECT), (float)EffectType::overdrive);
+    setParameter (p, pidx::slot (slot, pidx::FX_DRYWET), 0.0f);
+}
+
+/** Raises both detection thresholds to the top of their range (+6 dB), which signals within ±1
+    never reach: no sample is a transient and lane 3 carries the whole signal. */
+inline void detectNothing (PluginProcessor& p)
+{
+    setParameter (p, pidx::TD_THRESHOLD_A, 6.0f);
+    setParameter (p, pidx::TD_THRESHOLD_B, 6.0f);
+}
+
 /** Main output (and input) mono or stereo; the extra buses enabled or disabled. */
 inline void setLayout (PluginProcessor& p, int channels, bool extraBusesOn)
 {

@@ -160,6 +160,7 @@ TEST (VisualizerFeed, EntriesAreTheDelayedMonoMixInOrder)
     {
         SCOPED_TRACE (c.channels);
         auto p = makeProcessor (256, 48000.0, c.channels, false);
+        detectNothing (*p);
         std::vector<float> samples;
         std::vector<bool> hard, soft;
         p->popVisualizerSamples (samples, hard, soft);
@@ -176,7 +177,7 @@ TEST (VisualizerFeed, EntriesAreTheDelayedMonoMixInOrder)
             // The lookahead delay comes first: 480 samples of silence, then the faded-in input.
             const auto expected = i < 480 ? 0.0f : c.expected * fadeIn (i - 480);
             ASSERT_NEAR (samples[(size_t)i], expected, 1e-7f) << i;
-            ASSERT_FALSE (hard[(size_t)i] || soft[(size_t)i]); // no detector marks anything yet
+            ASSERT_FALSE (hard[(size_t)i] || soft[(size_t)i]); // nothing reaches the thresholds
         }
         EXPECT_EQ (p->visualizerHistory.getValidCount(), 2000);
         EXPECT_EQ (p->visualizerHistory.getWritePosition(), 2000);
@@ -194,4 +195,34 @@ TEST (VisualizerFeed, NothingIsWrittenWhileBypassed)
     p->popVisualizerSamples (samples, hard, soft);
     EXPECT_TRUE (samples.empty());
     EXPECT_EQ (p->visualizerHistory.getValidCount(), 0);
+}
+
+TEST (VisualizerFeed, AClicksHardFlagArrivesAtTheIndexOfItsDelayedAudio)
+{
+    // A quiet bed, then one loud click: with the 10 ms lookahead the click leaves the delay 480
+    // samples later, and its hard flag must sit on that same visualizer entry.
+    for (const float lookaheadMs : {10.0f, 0.0f})
+    {
+        SCOPED_TRACE (lookaheadMs);
+        auto p = makeProcessor (256);
+        setParameter (*p, pidx::TD_LOOKAHEAD, lookaheadMs);
+        Signal input = noise (2, 24000, 7);
+        for (auto& channel : input)
+            for (auto& s : channel)
+                s *= 0.003f; // about -50 dB
+        const int clickAt = 20000;
+        for (auto& channel : input)
+            channel[(size_t)clickAt] = 0.9f;
+        run (*p, input, 256);
+
+        std::vector<float> samples;
+        std::vector<bool> hard, soft;
+        p->popVisualizerSamples (samples, hard, soft);
+        ASSERT_EQ (samples.size(), input[0].size());
+
+        const auto delay = (size_t)std::lround (lookaheadMs * 48.0f);
+        const auto clickEntry = (size_t)clickAt + delay;
+        EXPECT_NEAR (samples[clickEntry], 0.9f, 1e-6f);
+        EXPECT_TRUE (hard[clickEntry]);
+    }
 }

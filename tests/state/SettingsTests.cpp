@@ -1,3 +1,4 @@
+#include "support/TempFolder.h"
 #include "StateTestSupport.h"
 #include "state/PresetActions.h"
 #include "state/UntrustedXml.h"
@@ -16,9 +17,7 @@ struct SettingsProcessor
 {
     explicit SettingsProcessor (const juce::String& text)
     {
-        root = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                   .getNonexistentChildFile ("vortell-settings", "");
-        root.createDirectory();
+        root = makeUniqueTempFolder ("vortell-settings");
         settingsIn (root).replaceWithText (text);
         processor = std::make_unique<TestProcessor> (root);
     }

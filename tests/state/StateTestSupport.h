@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/TempFolder.h"
+
 #include "state/StateManager.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -13,8 +15,7 @@ public:
     /** Over a fresh root of its own, deleted with the processor, or over `sharedRoot`, left in place. */
     explicit TestProcessor (const juce::File& sharedRoot = {})
         : root (sharedRoot != juce::File() ? sharedRoot
-                                           : juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                                 .getNonexistentChildFile ("vortell-state-test", "")),
+                                           : makeUniqueTempFolder ("vortell-state-test")),
           ownsRoot (sharedRoot == juce::File())
     {
         manager = std::make_unique<StateManager> (this, root);

@@ -1,3 +1,4 @@
+#include "support/TempFolder.h"
 #include "state/UntrustedXml.h"
 
 #include <gtest/gtest.h>
@@ -37,9 +38,7 @@ TEST (UntrustedXml, RefusesDeclarationsAndParsesPlainDocuments)
 
 TEST (UntrustedXml, FilesAreReadOnlyWhenSmallRegularFiles)
 {
-    const auto folder =
-        juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("xmlfiles", "");
-    folder.createDirectory();
+    const auto folder = makeUniqueTempFolder ("vortell-xmlfiles");
     const auto small = folder.getChildFile ("small.xml");
     small.replaceWithText ("<a/>");
     const auto big = folder.getChildFile ("big.xml");

@@ -1,0 +1,46 @@
+#include "dsp/LaneSplitter.h"
+
+#include "dsp/LaneGainStage.h"
+#include "params/ParameterTable.h"
+
+void LaneSplitter::prepare (double sampleRate)
+{
+    settings = LaneEnvelopeSettings::forSampleRate (sampleRate);
+    laneFadeStep = (float)(40.0 / sampleRate);
+}
+
+void LaneSplitter::computeGains (const uint8_t* hardMask, const uint8_t* softMask, int maskLength,
+                                 int numSamples, float* const* gains)
+{
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const bool classified = i < maskLength;
+        const bool hard = classified && hardMask[i] != 0;
+        const bool soft = classified && softMask[i] != 0;
+        laneEnvelopes[0].step (hard, settings);
+        laneEnvelopes[1].step (soft, settings);
+        laneEnvelopes[2].step (!hard && !soft, settings);
+
+        const float sum = laneEnvelopes[0].level + laneEnvelopes[1].level + laneEnvelopes[2].level;
+        const float norm = sum > 0.0001f ? 1.0f / sum : 1.0f;
+        for (int k = 0; k < 3; ++k)
+            gains[k][i] = laneEnvelopes[(size_t)k].level * norm;
+    }
+}
+
+bool LaneSplitter::isLaneAudible (const float* snapshot, int lane)
+{
+    const auto on = [snapshot] (int n, ParameterIndex field)
+    {
+        const auto index = pidx::lane (n, field);
+        return sanitiseParameterValue (index, snapshot[index]) > 0.5f;
+    };
+    const bool anySolo = on (1, pidx::LANE_SOLO) || on (2, pidx::LANE_SOLO) || on (3, pidx::LANE_SOLO);
+    return on (lane, pidx::LANE_MUTE) && (!anySolo || on (lane, pidx::LANE_SOLO));
+}
+
+void LaneSplitter::updateFades (const float* snapshot, int numSamples)
+{
+    for (int n = 1; n <= 3; ++n)
+        rampGain (laneFade[(size_t)(n - 1)], isLaneAudible (snapshot, n), numSamples, laneFadeStep);
+}

@@ -1,0 +1,487 @@
+#include "dsp/TransientDetector.h"
+
+#include "dsp/DetectorMath.h"
+#include "params/ParameterTable.h"
+
+#include <algorithm>
+#include <cmath>
+
+using namespace detector_math;
+
+TransientDetector::TransientDetector (double rate)
+    : sampleRate ((float)(std::isfinite (rate) && rate > 0.0 ? rate : 44100.0))
+{
+    // Room for the largest lookahead (100 ms) at this rate, so no lookahead change allocates.
+    maxLookaheadSamples = (int)std::lround (0.1 * (double)sampleRate);
+    const int ringCapacity = std::max (20000, maxLookaheadSamples + 1);
+    hardRing.reserve ((size_t)ringCapacity);
+    softRing.reserve ((size_t)ringCapacity);
+    levelRing.reserve ((size_t)ringCapacity);
+    window.reserve (std::max (20001, maxLookaheadSamples + 1));
+
+    thresholdCoeff = std::min (std::exp (-333.333f / sampleRate), 0.999999f);
+    diffAttackCoeff = thresholdCoeff;
+    diffReleaseCoeff = std::min (std::exp (-66.6667f / sampleRate), 0.999999f);
+    envFastCoeff = coefficientForMs (2.0f);
+    envSlowCoeff = coefficientForMs (50.0f);
+    followFastCoeff = coefficientForMs (20.0f);
+    followSlowCoeff = coefficientForMs (100.0f);
+    floorRiseCoeff = coefficientForMs (1200.0f);
+    floorFallCoeff = coefficientForMs (80.0f);
+    percRiseCoeff = coefficientForMs (3.0f);
+    percFallCoeff = coefficientForMs (3.0f);
+    adaptPeriod = std::max ((int)std::lround (0.000375 * (double)sampleRate), 1);
+
+    const float ms = 0.001f * sampleRate;
+    ratioHoldLength = (int)(5.0f * ms);
+    armLength = std::max ((int)(0.003f * sampleRate), 1);
+    proximityLength = std::max ((int)(0.007f * sampleRate), 1);
+    minLowLength = std::max ((int)(0.002f * sampleRate), 1);
+    refractoryLength = std::max ((int)(10.0f * ms), 1);
+    minHardLength = (int)(5.0f * ms);
+    minEventLength = (int)(15.0f * ms);
+    retriggerLength = (int)(25.0f * ms);
+    endLength = std::max ((int)(0.008f * sampleRate), 2);
+
+    setLookahead (10.0f);
+    prepare();
+
+    slowHistory.assign ((size_t)std::clamp ((int)std::lround (0.15 * (double)sampleRate), 32, 1024), 0.0f);
+    onset.prepare (sampleRate);
+}
+
+float TransientDetector::coefficientForMs (float ms) const
+{
+    const float s = ms < 0.2f ? 0.0002f : std::min (ms, 2000.0f) * 0.001f;
+    return std::min (std::exp (-1.0f / (s * sampleRate)), 0.999999f);
+}
+
+void TransientDetector::setDetectionLevelSource (std::unique_ptr<DetectionLevelSource> source)
+{
+    levelSource = std::move (source);
+}
+
+void TransientDetector::setLookahead (float ms)
+{
+    const float m = std::isfinite (ms) ? std::clamp (ms, 0.0f, 100.0f) : 0.0f;
+    const int newL =
+        std::min ((int)std::lround ((double)m * 0.001 * (double)sampleRate), maxLookaheadSamples);
+    if (newL == lookaheadSamples)
+        return;
+
+    const int previous = lookaheadSamples;
+    lookaheadSamples = newL;
+    lastReleasedHard = lastReleasedSoft = 0;
+
+    if (newL <= 0)
+    {
+        hardRing.clear();
+        softRing.clear();
+        levelRing.clear();
+        if (previous > 0)
+            retriggerBlock = (int)(0.6f * (float)retriggerBlock);
+        ringPos = 0;
+        latencySamples = 0;
+        minCandidateRun = 1;
+        candidateStart = -1;
+        return;
+    }
+
+    hardRing.assign ((size_t)newL, 0);
+    softRing.assign ((size_t)newL, 0);
+    levelRing.assign ((size_t)newL, 0.0f);
+    window.reset (std::max (newL, 3) - 1);
+    levelDelay1 = levelDelay2 = 0.0f;
+    ringPos = 0;
+    minCandidateRun = 1;
+    latencySamples = newL;
+    candidateStart = -1;
+}
+
+void TransientDetector::prepare()
+{
+    const float ms = 0.001f * sampleRate;
+    susMsCoeff = coefficientForMs (30.0f);
+    susShortCoeff = coefficientForMs (80.0f);
+    susLongCoeff = coefficientForMs (800.0f);
+    susMinEventLength = (int)(500.0f * ms);
+    susConfirmLength = (int)(0.01f * sampleRate);
+    susReleaseLength = (int)(50.0f * ms);
+    susRiseCoeff = coefficientForMs (10.0f);
+    susFallCoeff = coefficientForMs (50.0f);
+    susSwitchCoeff = coefficientForMs (3.0f);
+    susSwitchLength = (int)(0.02f * sampleRate);
+    decisionPeriod = std::max ((int)(0.02f * sampleRate), 1);
+    absHistory.resize ((size_t)std::min ((int)(300.0f * ms), 16384), 0.0f);
+    scoreHoldLength = (int)(0.5f * sampleRate);
+    featurePeriod = std::clamp ((int)(0.01f * sampleRate), 1, 512);
+    adaptiveSampleRate = sampleRate;
+}
+
+float TransientDetector::readParameter (const float* snapshot, size_t index)
+{
+    return sanitiseParameterValue (index, snapshot[index]);
+}
+
+void TransientDetector::seed (float s)
+{
+    envFast = 0.5f * s;
+    envSlow = 1.5f * s;
+    previousSample = 0.0f;
+    noiseFloor = 0.3f * s;
+    std::fill (slowHistory.begin(), slowHistory.end(), 0.3f * s);
+    floorMinimum = 0.3f * s;
+    diffEnvelope = 0.1f * s;
+    valleyFollower = 0.1f * s;
+    peakFollower = 2.0f * s;
+    onset.seed (s);
+    peakEnv = s;
+    rmsLevel = 0.7f * s;
+    std::fill (absHistory.begin(), absHistory.end(), s);
+    susMsA = susMsB = susMsMax = s * s;
+    susShortLevel = 0.5f * s;
+    susLongLevel = 1.5f * s;
+}
+
+TransientDetector::BlockLevels TransientDetector::beginBlock (const float* snapshot,
+                                                              const float* const* channels, int numChannels,
+                                                              int numSamples)
+{
+    if (warmupRemaining < 0)
+        warmupRemaining = (int)(warmupMs * 0.001f * sampleRate);
+    const int w0 = warmupRemaining;
+
+    if (numChannels > 0 && numSamples > 0 && noiseFloor <= 0.0f)
+    {
+        // The mean square is taken of the same sanitised mono signal the analysis sees, so a
+        // stray non-finite sample can neither seed the envelopes with inf nor the floor with NaN.
+        double sumOfSquares = 0.0;
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const double x = monoSample (channels, numChannels, i);
+            sumOfSquares += x * x;
+        }
+        const double r = std::sqrt (sumOfSquares / numSamples);
+        if (std::isfinite (r) && r > 0.001)
+            seed (std::max (0.001f, (float)r));
+    }
+
+    const float targetA = decibelsToGainUnclamped (readParameter (snapshot, pidx::TD_THRESHOLD_A));
+    const float targetB = decibelsToGainUnclamped (readParameter (snapshot, pidx::TD_THRESHOLD_B));
+    const float sensA = 0.0008f * readParameter (snapshot, pidx::TD_SENSITIVITY_A) + 0.04f;
+    const float sensB = 0.0008f * readParameter (snapshot, pidx::TD_SENSITIVITY_B) + 0.04f;
+
+    if (numSamples != lastBlockLength)
+    {
+        lastBlockLength = numSamples;
+        thresholdBlockCoeff = std::pow (thresholdCoeff, (float)std::max (numSamples, 1));
+    }
+
+    if (w0 > 0)
+    {
+        thresholdA = targetA;
+        thresholdB = targetB;
+    }
+    else
+    {
+        thresholdA = glide (thresholdA, targetA, thresholdBlockCoeff);
+        thresholdB = glide (thresholdB, targetB, thresholdBlockCoeff);
+    }
+
+    const float rawLookahead = snapshot[pidx::TD_LOOKAHEAD];
+    const float lookaheadMs = std::isfinite (rawLookahead) ? std::clamp (rawLookahead, 0.0f, 100.0f)
+                                                           : param_defaults[pidx::TD_LOOKAHEAD];
+    if ((int)std::lround ((double)lookaheadMs * 0.001 * (double)sampleRate) != lookaheadSamples)
+        setLookahead (lookaheadMs);
+
+    return {thresholdA, thresholdB, thresholdA * sensA, thresholdB * sensB};
+}
+
+void TransientDetector::selectMode (const float* snapshot)
+{
+    const int m = (int)std::clamp (readParameter (snapshot, pidx::TD_DETECTION_MODE), 0.0f, 2.0f);
+    if (m == mode)
+        return;
+
+    if (lookaheadSamples > 0)
+    {
+        std::fill (hardRing.begin(), hardRing.end(), (uint8_t)0);
+        std::fill (softRing.begin(), softRing.end(), (uint8_t)0);
+        lastReleasedHard = lastReleasedSoft = 0;
+    }
+
+    if (m == 1)
+    {
+        resetPercussiveState (false);
+        adaptiveBlend = 1.0f;
+    }
+    else if (m == 2)
+    {
+        resetPercussiveState (false);
+        resetSustainedState();
+        resetAdaptiveState();
+    }
+    else
+    {
+        resetSustainedState();
+        adaptiveBlend = 0.0f;
+    }
+    mode = m;
+}
+
+void TransientDetector::resetPercussiveState (bool keepClassValues)
+{
+    percActive = percHard = false;
+    if (!keepClassValues)
+        percHardValue = percSoftValue = 0.0f;
+    ratioHold = armHold = hardProximity = retriggerBlock = refractory = 0;
+    minHardRemaining = minEventRemaining = minLowRemaining = lowRun = 0;
+    upgradeLock = false;
+    upgradeLockRemaining = 0;
+    candidateStart = -1;
+    candidateRun = 0;
+}
+
+void TransientDetector::processBlock (const float* snapshot, const float* const* channels, int numChannels,
+                                      int numSamples, uint8_t* hardMask, uint8_t* softMask)
+{
+    numSamples = std::max (numSamples, 0);
+    const BlockLevels lv = beginBlock (snapshot, channels, numChannels, numSamples);
+    if (levelSource != nullptr)
+        levelSource->update (snapshot, sampleRate);
+    selectMode (snapshot);
+
+    for (int start = 0; start < numSamples; start += kChunkSize)
+    {
+        const int len = std::min (kChunkSize, numSamples - start);
+        for (int j = 0; j < len; ++j)
+            monoChunk[(size_t)j] = monoSample (channels, numChannels, start + j);
+
+        if (levelSource != nullptr)
+        {
+            levelSource->process (monoChunk.data(), levelAChunk.data(), levelBChunk.data(), len);
+            for (int j = 0; j < len; ++j)
+            {
+                levelAChunk[(size_t)j] = finiteOrZero (std::abs (levelAChunk[(size_t)j]));
+                levelBChunk[(size_t)j] = finiteOrZero (std::abs (levelBChunk[(size_t)j]));
+            }
+        }
+        else
+        {
+            for (int j = 0; j < len; ++j)
+                levelAChunk[(size_t)j] = levelBChunk[(size_t)j] = std::abs (monoChunk[(size_t)j]);
+        }
+
+        for (int j = 0; j < len; ++j)
+        {
+            const int i = start + j;
+            const float x = monoChunk[(size_t)j];
+            const float la = levelAChunk[(size_t)j];
+            const float lb = levelBChunk[(size_t)j];
+            analyseSample (x);
+
+            const bool withLookahead = lookaheadSamples > 0;
+            if (mode == 0 && withLookahead)
+            {
+                runPercussiveLookahead (i, x, la, lb, lv, hardMask, softMask);
+                continue;
+            }
+            if (mode == 1 && withLookahead)
+            {
+                classifySustained (i, la, lb, lv, hardMask, softMask);
+                releaseThroughRing (i, hardMask, softMask);
+                continue;
+            }
+
+            const int w = warmupRemaining;
+            if (w > 0)
+                warmupRemaining = w - 1;
+            const bool warm = w > 0;
+
+            if (mode == 0)
+                runPercussiveDirect (i, warm, la, lb, lv, hardMask, softMask);
+            else if (mode == 1)
+                classifySustained (i, la, lb, lv, hardMask, softMask);
+            else
+            {
+                classifyAdaptive (i, warm, x, la, lb, lv, hardMask, softMask);
+                if (withLookahead)
+                    releaseThroughRing (i, hardMask, softMask);
+            }
+        }
+    }
+
+    applyHold (snapshot, hardMask, softMask, numSamples);
+}
+
+void TransientDetector::analyseSample (float x)
+{
+    if (adaptCounter >= adaptPeriod)
+    {
+        updateAdaptiveTimeConstants();
+        adaptCounter = 0;
+    }
+    ++adaptCounter;
+
+    const float d = std::max (x - previousSample, 0.0f);
+    previousSample = x;
+    const float c = d > diffEnvelope ? diffAttackCoeff : diffReleaseCoeff;
+    diffEnvelope = flushTiny ((diffEnvelope - d) * c + d);
+
+    trackEnvelopeAndFloor (x);
+    onset.process (x);
+
+    if (lookaheadSamples > 0)
+        levelRing[(size_t)ringPos] = std::max (envFast, diffEnvelope);
+}
+
+void TransientDetector::trackEnvelopeAndFloor (float x)
+{
+    const float a = std::abs (x);
+    envFast = flushTiny ((envFast - a) * envFastCoeff + a);
+    envSlow = flushTiny ((envSlow - a) * envSlowCoeff + a);
+
+    slowHistory[(size_t)slowHistoryPos] = envSlow;
+    slowHistoryPos = (slowHistoryPos + 1) % (int)slowHistory.size();
+
+    if (sampleCount % 256 == 0)
+    {
+        const float m = *std::min_element (slowHistory.begin(), slowHistory.end());
+        floorMinimum = 0.9f * floorMinimum + 0.100000024f * m;
+    }
+    ++sampleCount;
+
+    {
+        const float c = valleyFollower <= a ? followSlowCoeff : followFastCoeff;
+        valleyFollower = (valleyFollower - a) * c + a;
+    }
+    {
+        const float c = a <= peakFollower ? followSlowCoeff : followFastCoeff;
+        peakFollower = (peakFollower - a) * c + a;
+    }
+    if (peakFollower < valleyFollower + 0.001f)
+        peakFollower = valleyFollower + 0.001f;
+
+    const float r = envSlow > 0.001f ? envFast / envSlow : 1.0f;
+
+    float f = noiseFloor;
+    if (f > envSlow)
+        f = (f - envSlow) * floorFallCoeff + envSlow;
+    else if (!percActive && r >= 0.95f && r <= 1.05f && retriggerBlock == 0 && !susActive)
+        f = (f - envSlow) * floorRiseCoeff + envSlow;
+    f = flushTiny (f);
+    f = std::max (floorMinimum, f);
+    f = std::min (0.7f * peakFollower, f);
+    noiseFloor = f;
+
+    if (0.5f * noiseFloor + 0.0005f > envSlow)
+    {
+        if (++floorSnapCount >= (int)(0.1f * sampleRate))
+        {
+            noiseFloor = envSlow;
+            floorSnapCount = 0;
+        }
+    }
+    else
+    {
+        floorSnapCount = 0;
+    }
+}
+
+void TransientDetector::updateAdaptiveTimeConstants()
+{
+    const float r = envSlow > 0.001f ? envFast / envSlow : 1.0f;
+    if (std::abs (r - heldFastSlowRatio) > 0.05f)
+        heldFastSlowRatio = r;
+
+    const float q = noiseFloor + 0.001f > 0.0f ? envSlow / (noiseFloor + 0.001f) : 1.0f;
+    if (std::abs (q - heldFloorRatio) > 0.1f)
+        heldFloorRatio = q;
+
+    float attackTarget = heldFastSlowRatio > 1.5f ? 1.0f : (heldFastSlowRatio > 1.2f ? 2.0f : 5.0f);
+    if (heldFloorRatio < 2.0f)
+        attackTarget = std::min (2.0f * attackTarget, 15.0f);
+    if (peakFollower - valleyFollower > 0.1f)
+        attackTarget = std::max (1.0f, 0.7f * attackTarget);
+    attackMs = (attackMs - attackTarget) * msSmoothing + attackTarget;
+    diffAttackCoeff = coefficientForMs (attackMs);
+
+    const float t = envFast > 0.001f ? (envFast - envSlow) / envFast : 0.0f;
+    if (std::abs (t - heldDecayRatio) > 0.05f)
+        heldDecayRatio = t;
+
+    float releaseTarget = heldDecayRatio < -0.1f ? 8.0f : (heldDecayRatio > 0.05f ? 25.0f : 15.0f);
+    releaseTarget = percActive ? std::min (releaseTarget, 20.0f) : std::max (releaseTarget, 10.0f);
+
+    const float u = envSlow / (peakFollower + 0.001f);
+    if (std::abs (u - heldPeakRatio) > 0.1f)
+        heldPeakRatio = u;
+    if (heldPeakRatio > 0.7f)
+        releaseTarget = std::max (5.0f, 0.6f * releaseTarget);
+    else if (heldPeakRatio < 0.2f)
+        releaseTarget = std::min (50.0f, 1.5f * releaseTarget);
+
+    releaseMs = (releaseMs - releaseTarget) * msSmoothing + releaseTarget;
+    diffReleaseCoeff = coefficientForMs (releaseMs);
+}
+
+void TransientDetector::releaseThroughRing (int i, uint8_t* hard, uint8_t* soft)
+{
+    const auto pos = (size_t)ringPos;
+    const uint8_t dh = hardRing[pos];
+    const uint8_t ds = softRing[pos];
+    hardRing[pos] = hard[i] != 0 ? 1 : 0;
+    softRing[pos] = (soft[i] != 0 && hard[i] == 0) ? 1 : 0;
+    hard[i] = dh != 0 ? 1 : 0;
+    soft[i] = (ds != 0 && dh == 0) ? 1 : 0;
+
+    window.push (levelDelay2);
+    levelDelay2 = levelDelay1;
+    levelDelay1 = levelRing[pos];
+    ringPos = (ringPos + 1) % lookaheadSamples;
+}
+
+void TransientDetector::applyHold (const float* snapshot, uint8_t* hardMask, uint8_t* softMask,
+                                   int numSamples)
+{
+    const int holdA = (int)(readParameter (snapshot, pidx::TD_HOLD_A) * 0.001f * sampleRate);
+    const int holdB = (int)(readParameter (snapshot, pidx::TD_HOLD_B) * 0.001f * sampleRate);
+    if ((holdA <= 0 && holdB <= 0) || numSamples <= 0)
+        return;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        if (hardMask[i] != 0)
+            hardHoldRemaining = holdA;
+        else if (hardHoldRemaining > 0)
+        {
+            hardMask[i] = 1;
+            --hardHoldRemaining;
+        }
+
+        if (softMask[i] != 0)
+            softHoldRemaining = holdB;
+        else if (softHoldRemaining > 0)
+        {
+            softMask[i] = 1;
+            --softHoldRemaining;
+        }
+
+        if (hardMask[i] != 0 && softMask[i] != 0)
+            softMask[i] = 0;
+    }
+}
+
+float TransientDetector::monoSample (const float* const* channels, int numChannels, int i)
+{
+    if (numChannels <= 0)
+        return 0.0f;
+    float sum = 0.0f;
+    for (int c = 0; c < numChannels; ++c)
+        sum += channels[c][i];
+    const float x = sum / (float)numChannels;
+    if (!std::isfinite (x))
+        return 0.0f;
+    // Finite garbage (1e30) would square to inf in the mean-square levels and never leave them.
+    return std::clamp (x, -kInputLimit, kInputLimit);
+}

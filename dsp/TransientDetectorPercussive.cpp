@@ -1,0 +1,273 @@
+// The Percussive classifier of TransientDetector: hard and soft events for drums and hits,
+// decided from the envelopes, the onset measure and the detection levels, in a direct variant
+// and in a lookahead variant that marks an onset's pre-roll before it leaves the delay.
+#include "dsp/DetectorMath.h"
+#include "dsp/TransientDetector.h"
+
+#include <algorithm>
+#include <cmath>
+
+using namespace detector_math;
+
+TransientDetector::PercTargets TransientDetector::percussiveCore (bool lookahead, bool warm, float x,
+                                                                  float la, float lb, const BlockLevels& lv)
+{
+    const float e = envFast, s = envSlow, d = diffEnvelope, f = noiseFloor;
+    const float ta = lv.thresholdA, tb = lv.thresholdB, sa = lv.sensitivityA, sb = lv.sensitivityB;
+
+    const float r = e / std::max (s, 0.001f);
+    if (ratioHold == 0 && r > 1.15f)
+        ratioHold = ratioHoldLength;
+    const bool recentRatio = ratioHold > 0;
+    if (ratioHold > 0)
+        --ratioHold;
+
+    const float g = 1.05f * f + 0.00105f;
+    const float mA = std::max ({e, d, la});
+    const float mB = std::max ({e, d, lb});
+    const float gA = std::max (g, ta);
+    const float gB = std::max (g, tb);
+    const bool strong = s > 1.3f * g || (recentRatio && std::max (mA, mB) > 1.6f * g);
+    const bool rise = e - s > 0.15f * f + 0.00015f;
+    const bool fluxOK = onset.onsetFlux > (f + 0.001f) * onsetFluxFactor;
+    const bool risingOnset = s > g && r > 1.15f && rise;
+    const bool sharpOnset = s > g && rise && r > 1.35f;
+    bool onsetHit = (onset.onsetRatio > 0.1f && fluxOK) || risingOnset;
+    bool strongOnset = (onset.onsetRatio > 0.15f && fluxOK) || sharpOnset;
+    bool hardCand = mA > gA && d > sa && strong;
+    bool softCand = mB > gB && d > sb && strong;
+
+    if (!lookahead && warm)
+    {
+        if (la > 0.5f * ta)
+        {
+            onsetHit = true;
+            hardCand = true;
+        }
+        else if (lb > 0.5f * tb && !hardCand)
+        {
+            softCand = true;
+            strongOnset = true;
+        }
+    }
+
+    bool windowTrig = false, isCand = false, pending = false;
+    if (lookahead)
+    {
+        const int L = lookaheadSamples;
+        const float level = levelRing[(size_t)ringPos];
+        smoothedAbs = 0.95f * smoothedAbs + 0.05f * std::abs (x);
+
+        float recent;
+        if (L >= 3)
+        {
+            window.push (levelDelay2);
+            recent = std::max (levelDelay1, window.maximum());
+            levelDelay2 = levelDelay1;
+            levelDelay1 = level;
+        }
+        else
+        {
+            recent = levelRing[(size_t)((ringPos + 1) % L)];
+        }
+
+        const bool candidate =
+            level > 1.2f * smoothedAbs ||
+            level > valleyFollower + std::max (0.1f * (peakFollower - valleyFollower), 0.3f) ||
+            (s > 0.001f && r > 1.15f);
+        if (candidate)
+        {
+            isCand = recent > 0.6f * level;
+            windowTrig = mA > gA && strong && isCand;
+            candidateRun = isCand ? candidateRun + 1 : 0;
+        }
+        else
+        {
+            candidateRun = 0;
+        }
+
+        pending = isCand && candidateRun <= std::min ((int)(0.007f * sampleRate), minCandidateRun);
+        if (candidateStart != -1)
+            ++candidateAge;
+        if (isCand && candidateStart == -1)
+        {
+            candidateStart = ringPos;
+            candidateAge = 0;
+        }
+
+        if (((pending && mA > gA && strong) || windowTrig) && candidateStart != -1)
+            backfillCandidate();
+    }
+
+    const bool hardTrig = hardCand || (mA > gA && strong && onsetHit) || windowTrig;
+
+    if ((risingOnset || la > 0.7f * ta || d > sa || hardTrig) && armHold == 0)
+        armHold = armLength;
+
+    bool softTrig = softCand || (!hardCand && strongOnset && strong && mB > gB);
+    if (armHold > 0)
+    {
+        --armHold;
+        softTrig = softTrig && !hardTrig;
+    }
+
+    if (la > ta || d > sa)
+    {
+        hardProximity = proximityLength;
+        softTrig = softTrig && !hardTrig;
+    }
+    else if (hardProximity > 0)
+    {
+        if (--hardProximity > 0)
+            softTrig = softTrig && !hardTrig;
+    }
+
+    bool softMayStart = true;
+    if (refractory > 0)
+    {
+        if (r > 1.15f && rise && s > g && s < e && softTrig)
+            softTrig = s > 1.6f * g;
+        else
+            softMayStart = false;
+    }
+
+    if (retriggerBlock > 0)
+        --retriggerBlock;
+    if (refractory > 0)
+        --refractory;
+
+    if (!percActive)
+    {
+        const bool softStarts = softTrig && softMayStart;
+        const bool startAllowed = retriggerBlock == 0 || (lookahead ? windowTrig : warm);
+        if ((hardTrig || softStarts) && startAllowed)
+        {
+            const bool asHard = (hardTrig && softStarts) ? tb >= ta : hardTrig;
+            if (lookahead && asHard && candidateStart != -1)
+                backfillCandidate();
+            percActive = true;
+            percHard = asHard;
+            minHardRemaining = minHardLength;
+            minEventRemaining = minEventLength;
+            retriggerBlock = retriggerLength;
+            minLowRemaining = minLowLength;
+            return asHard ? PercTargets{1.0f, 0.0f} : PercTargets{0.0f, 1.0f};
+        }
+        if (lookahead && !isCand)
+            candidateStart = -1;
+        return {0.0f, 0.0f};
+    }
+
+    if (upgradeLockRemaining > 0 && --upgradeLockRemaining == 0)
+        upgradeLock = false;
+
+    if (hardTrig && !percHard && !upgradeLock)
+    {
+        if (lookahead && candidateStart != -1)
+            backfillCandidate();
+        percHard = true;
+        upgradeLockRemaining = std::max ((int)(5.0f * 0.001f * sampleRate), 1);
+        upgradeLock = true;
+        minHardRemaining = minHardLength;
+    }
+
+    if (minHardRemaining > 0)
+        --minHardRemaining;
+    if (minLowRemaining > 0)
+        --minLowRemaining;
+    const bool lowExpired = minLowRemaining <= 0;
+
+    const bool low = percHard ? d < 0.8f * sa : d < 0.8f * sb;
+    if (minEventRemaining > 0)
+        --minEventRemaining;
+    lowRun = low ? lowRun + 1 : 0;
+
+    if (lowRun >= endLength && minHardRemaining == 0 && minEventRemaining == 0 && lowExpired &&
+        !(lookahead && pending))
+    {
+        const bool wasHard = percHard;
+        percActive = percHard = false;
+        if (wasHard)
+            refractory = refractoryLength;
+        if (lookahead)
+        {
+            candidateStart = -1;
+            candidateRun = 0;
+        }
+        return {0.0f, 0.0f};
+    }
+
+    return percHard ? PercTargets{1.0f, 0.0f} : PercTargets{0.0f, 1.0f};
+}
+
+void TransientDetector::backfillCandidate()
+{
+    // Only the candidate's own, not yet released slots: the slot at ringPos is released on this
+    // very sample and belongs to the sample L earlier; this sample's own slot is written after.
+    const int L = lookaheadSamples;
+    const int count = std::min (candidateAge, L - 1);
+    for (int j = 1; j <= count; ++j)
+    {
+        const auto pos = (size_t)((ringPos - j + L) % L);
+        hardRing[pos] = 1;
+        softRing[pos] = 0;
+    }
+    candidateStart = -1;
+}
+
+void TransientDetector::runPercussiveDirect (int i, bool warm, float la, float lb, const BlockLevels& lv,
+                                             uint8_t* hard, uint8_t* soft)
+{
+    const auto t = percussiveCore (false, warm, 0.0f, la, lb, lv);
+    percHardValue =
+        smoothToward (percHardValue, t.hard, percHardValue < t.hard ? percRiseCoeff : percFallCoeff);
+    percSoftValue =
+        smoothToward (percSoftValue, t.soft, percSoftValue < t.soft ? percRiseCoeff : percFallCoeff);
+
+    bool h, sft;
+    if (warm)
+    {
+        h = la > lv.thresholdA;
+        sft = lb > lv.thresholdB && !h;
+    }
+    else
+    {
+        h = percHardValue > 0.25f;
+        sft = percSoftValue > 0.25f && !h;
+    }
+    hard[i] = h ? 1 : 0;
+    soft[i] = sft ? 1 : 0;
+}
+
+void TransientDetector::runPercussiveLookahead (int i, float x, float la, float lb, const BlockLevels& lv,
+                                                uint8_t* hard, uint8_t* soft)
+{
+    percussiveCore (true, false, x, la, lb, lv);
+
+    const auto pos = (size_t)ringPos;
+    const uint8_t dh = hardRing[pos];
+    const uint8_t ds = softRing[pos];
+
+    // A released event jumps to full value on its first byte, so the mask starts on the
+    // aligned sample instead of lagging it by the smoothing time.
+    const float th = dh != 0 ? 1.0f : 0.0f;
+    const float ts = ds != 0 ? 1.0f : 0.0f;
+    if (dh != 0 && lastReleasedHard == 0)
+        percHardValue = 1.0f;
+    else
+        percHardValue = smoothToward (percHardValue, th, percHardValue < th ? percRiseCoeff : percFallCoeff);
+    if (ds != 0 && lastReleasedSoft == 0)
+        percSoftValue = 1.0f;
+    else
+        percSoftValue = smoothToward (percSoftValue, ts, percSoftValue < ts ? percRiseCoeff : percFallCoeff);
+    lastReleasedHard = dh;
+    lastReleasedSoft = ds;
+
+    const bool h = percHardValue > 0.25f;
+    hard[i] = h ? 1 : 0;
+    soft[i] = (percSoftValue > 0.25f && !h) ? 1 : 0;
+
+    hardRing[pos] = (percActive && percHard) ? 1 : 0;
+    softRing[pos] = (percActive && !percHard) ? 1 : 0;
+    ringPos = (ringPos + 1) % lookaheadSamples;
+}

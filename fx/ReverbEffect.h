@@ -1,0 +1,123 @@
+#pragma once
+
+#include "fx/FxSlotParams.h"
+#include "fx/ReverbAllpass.h"
+#include "fx/ReverbOctaveShifter.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+/** Mono-in, stereo-out algorithmic reverb: predelay with early reflections, branching input
+    diffusers, a 16-line feedback delay network mixed by a Hadamard matrix with flipping line
+    polarities and per-line decay filtering, output diffusers, tone and DC filters and an octave-up
+    shimmer. Every buffer is allocated by the constructor. */
+class ReverbEffect
+{
+public:
+    static constexpr int numLines = 16;
+
+    explicit ReverbEffect (float sampleRate);
+
+    /** Processes one block. The four pointers may alias (in place, or mono with left == right); the
+        parameters are predelay ms, predelay division, size, decay, feedback, width and dry/wet. */
+    void process (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int numSamples,
+                  double bpm, const FxSlotParams::Reverb& params, bool sync) noexcept;
+
+    /** Clears the running state cheaply: the long delay lines are masked until rewritten rather than
+        zeroed, and the shimmer buffers are zeroed over the following blocks. */
+    void reset() noexcept;
+
+private:
+    struct DecayFilter
+    {
+        float pole = 0.0f, gain = 0.5f, state1 = 0.0f, dampingPole = 0.0f, state2 = 0.0f;
+    };
+    struct OnePoleHighPass
+    {
+        float a0 = 0.0f, a1 = 0.0f, b1 = 0.0f, previousInput = 0.0f, previousOutput = 0.0f;
+        float process (float x) noexcept
+        {
+            const float y = a0 * x + a1 * previousInput + b1 * previousOutput;
+            previousInput = x;
+            previousOutput = y;
+            return y;
+        }
+    };
+    struct ToneFilter
+    {
+        float inputCoef = 0.0f, stateCoef = 0.0f, state = 0.0f;
+    };
+    struct Modulation
+    {
+        float offset = 0.0f, target = 0.0f, timeToNext = 0.0f;
+    };
+    struct Line
+    {
+        std::vector<float> buffer;
+        int mask = 0;
+        int writeIndex = 0;
+        int baseLength = 0;
+    };
+
+    void resetRunningState() noexcept;
+    void refresh() noexcept;
+    float nominalLineLength (int line) const noexcept;
+    float readLine (int line, float delay) const noexcept;
+    float readPredelay (int distance) const noexcept;
+    uint32_t nextRandomPair (uint32_t& second) noexcept;
+    void advanceClearing() noexcept;
+    float processSample (float mono, float& right) noexcept;
+
+    float sampleRate;
+
+    std::vector<float> predelay;
+    int predelayWrite = 0;
+    int predelayMask = 0;
+    std::array<int, 8> earlyTaps{};
+
+    std::array<Line, numLines> lines;
+    std::array<DecayFilter, numLines> decayFilters;
+    std::array<OnePoleHighPass, numLines> highPasses;
+    std::array<ReverbAllpass, numLines> lineAllpasses;
+    std::array<float, numLines> allpassPhases{};
+    float allpassPhaseIncrement = 0.0f;
+
+    std::array<ReverbAllpass, 10> fixedAllpasses;
+    float mainPhase = 0.0f;
+    std::array<ToneFilter, 2> tone;
+
+    std::array<Modulation, numLines> modulation;
+    std::array<float, numLines> modulationScales{};
+    float modulationSmoothing = 0.0f;
+    std::array<float, numLines> lineOffsets{};
+
+    std::array<float, 16> injectionRing{};
+    int injectionIndex = 0;
+
+    std::array<float, numLines> polarities{};
+    uint32_t randomState = 0xC0FFEEu;
+    int polarityCountdown = 0;
+    int countdownLow = 0;
+    int countdownHigh = 0;
+
+    std::array<OnePoleHighPass, 2> dcBlockers;
+    std::array<ReverbOctaveShifter, 2> octaveShifters;
+    float shimmer = 0.0f;
+
+    float smoothedDecay = 0.5f, smoothedSize = 1.0f, smoothedPredelayMs = 0.0f, smoothedWet = 1.0f;
+    float smoothedFeedback = 0.55f, smoothedWidth = 0.5f;
+    float targetDecay = 0.0f, targetSize = 0.0f, targetPredelayMs = 0.0f, targetWet = 0.0f;
+    float targetFeedback = 0.0f, targetWidth = 0.0f;
+
+    int sampleCounter = 0;
+    int longestBuffer = 0;
+    int primingCount = 0;
+    bool primed = true;
+    bool clearing = false;
+    std::array<int, 2> clearPositions{};
+
+    float lengthScale = 1.0f, earlyScale = 0.5f, modulationAmount = 1.0f, modulationRange = 1.0f;
+    float wetGain = 24.0f, mainLfoIncrement = 0.0f, earlyMix = 0.3f, lfoRateFactor = 1.0f;
+    float lastSize = -1.0f, lastDecay = -1.0f, lastPredelay = -1.0f;
+};
