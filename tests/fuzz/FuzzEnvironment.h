@@ -14,13 +14,13 @@ extern "C" int LLVMFuzzerInitialize (int* argc, char*** argv);
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size);
 
 /** What every fuzz target needs before its first input: JUCE initialised on this thread (it acts
-    as the message thread) and a throw-away presets root, so no run touches a user's folders. */
+    as the message thread) and a throw-away presets root, so no run touches a user's folders.
+    Targets create it on the heap and never delete it: libFuzzer ends with exit(), and shutting
+    JUCE down from a static destructor would run after JUCE's own statics are gone. */
 class FuzzEnvironment
 {
 public:
     FuzzEnvironment() { StateManager::setPresetsRootOverride (root); }
-
-    ~FuzzEnvironment() { root.deleteRecursively(); }
 
     /** A scratch folder that lives as long as the process. */
     const juce::File& scratch() const noexcept { return root; }

@@ -12,7 +12,7 @@ namespace
 {
 struct Target
 {
-    FuzzEnvironment environment;
+    FuzzEnvironment& environment = *new FuzzEnvironment();
     std::unique_ptr<PluginProcessor> processor = std::make_unique<PluginProcessor>();
     StateManager& manager = *processor->stateManager;
     juce::File file = manager.get_user_preset_file ("Fuzz");
@@ -20,8 +20,8 @@ struct Target
 
 Target& target()
 {
-    static Target t;
-    return t;
+    static auto* t = new Target();
+    return *t;
 }
 } // namespace
 

@@ -14,7 +14,7 @@ namespace
 {
 struct Target
 {
-    FuzzEnvironment environment;
+    FuzzEnvironment& environment = *new FuzzEnvironment();
     std::unique_ptr<PluginProcessor> processor;
     juce::AudioBuffer<float> buffer;
     juce::MidiBuffer midi;
@@ -29,8 +29,8 @@ struct Target
 
 Target& target()
 {
-    static Target t;
-    return t;
+    static auto* t = new Target();
+    return *t;
 }
 } // namespace
 

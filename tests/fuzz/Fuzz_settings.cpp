@@ -10,8 +10,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    static FuzzEnvironment environment;
-    static auto processor = std::make_unique<PluginProcessor>();
+    static auto* environment = new FuzzEnvironment();
+    juce::ignoreUnused (environment);
+    static auto* processor = new PluginProcessor();
     auto& manager = *processor->stateManager;
     const auto settings = manager.presets_root.getChildFile ("settings.xml");
 
