@@ -24,9 +24,9 @@ constexpr int kSessionsPerSeed = 20;
 constexpr int kBlocksPerSession = 400;
 #endif
 
-// A full-scale square through every gain stage at its maximum stays far below this; a runaway
-// filter or feedback loop does not.
-constexpr float kOutputBound = 1000.0f;
+// Random settings stack gain boosts (input, lane, EQ bands, output), so a legitimate output can
+// pass +60 dB; a runaway filter or feedback loop grows far beyond +100 dB within a few blocks.
+constexpr float kOutputBound = 1.0e5f;
 
 constexpr std::array<double, 5> kSampleRates{22050.0, 44100.0, 48000.0, 96000.0, 192000.0};
 constexpr std::array<int, 5> kPreparedSizes{32, 64, 256, 512, 1024};
