@@ -54,3 +54,16 @@ target_link_libraries(Vortell
     PUBLIC
         vortell_options
         juce::juce_recommended_config_flags)
+
+# Sanitizer and fuzzer trees only need the shared code: the format targets stay defined (so the
+# shared code is compiled exactly as for the formats) but are not part of the default build.
+if(NOT VORTELL_BUILD_PLUGIN_FORMATS)
+    foreach(format IN LISTS VORTELL_FORMATS)
+        if(TARGET Vortell_${format})
+            set_target_properties(Vortell_${format} PROPERTIES EXCLUDE_FROM_ALL TRUE)
+        endif()
+    endforeach()
+    if(TARGET juce_lv2_helper)
+        set_target_properties(juce_lv2_helper PROPERTIES EXCLUDE_FROM_ALL TRUE)
+    endif()
+endif()

@@ -1,3 +1,4 @@
+#include "plugin/NonFiniteInput.h"
 #include "plugin/PluginProcessor.h"
 
 #include "dsp/PerformanceGates.h"
@@ -32,6 +33,7 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
         for (int c = inputChannels; c < buffer.getNumChannels(); ++c)
             buffer.clear (c, 0, numSamples);
     }
+    zeroNonFiniteInput (buffer, getTotalNumInputChannels());
 
     takeParameterSnapshot();
 

@@ -1,4 +1,5 @@
 #include "plugin/PluginProcessor.h"
+#include "plugin/NonFiniteInput.h"
 
 #include "dsp/DetectionFilterLevels.h"
 #include "plugin/ProjectState.h"
@@ -212,6 +213,7 @@ void PluginProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, ju
         return;
     }
 
+    zeroNonFiniteInput (buffer, getTotalNumInputChannels());
     const auto numSamples = buffer.getNumSamples();
     const auto channels = std::min ({mainOutputChannels(), buffer.getNumChannels(), 2});
     const auto latency = currentLatency;

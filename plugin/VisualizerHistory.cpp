@@ -3,6 +3,27 @@
 #include <algorithm>
 #include <cmath>
 
+namespace
+{
+// The ring's entries are written by the audio thread while a reader may copy them; both sides go
+// through relaxed atomic accesses so that a copy the sequence check later discards is still not a
+// data race. On the targets we build for these are plain loads and stores.
+template <typename T> void storeRelaxed (const T* source, T* destination, int count) noexcept
+{
+    for (int i = 0; i < count; ++i)
+    {
+        auto value = source[i];
+        __atomic_store (destination + i, &value, __ATOMIC_RELAXED);
+    }
+}
+
+template <typename T> void loadRelaxed (const T* source, T* destination, int count) noexcept
+{
+    for (int i = 0; i < count; ++i)
+        __atomic_load (source + i, destination + i, __ATOMIC_RELAXED);
+}
+} // namespace
+
 int VisualizerHistory::capacityForSampleRate (double sampleRate)
 {
     constexpr double lowest = 4096.0, highest = 768000.0;
@@ -41,9 +62,9 @@ void VisualizerHistory::write (const float* samples, const uint8_t* hard, const 
     const auto first = std::min (count, size - position);
     const auto copyPiece = [&] (int source, int destination, int length)
     {
-        std::copy (samples + source, samples + source + length, buffers.samples.begin() + destination);
-        std::copy (hard + source, hard + source + length, buffers.hardFlags.begin() + destination);
-        std::copy (soft + source, soft + source + length, buffers.softFlags.begin() + destination);
+        storeRelaxed (samples + source, buffers.samples.data() + destination, length);
+        storeRelaxed (hard + source, buffers.hardFlags.data() + destination, length);
+        storeRelaxed (soft + source, buffers.softFlags.data() + destination, length);
     };
     copyPiece (skip, position, first);
     copyPiece (skip + first, 0, count - first);
@@ -61,6 +82,7 @@ bool VisualizerHistory::readLatest (TransientSampleBuffers& out, int maxEntries)
 
     const auto size = getCapacity();
     TransientSampleBuffers copy;
+    copy.assignZeros (size);
     int valid = 0, position = 0;
     bool copied = false;
 
@@ -75,7 +97,9 @@ bool VisualizerHistory::readLatest (TransientSampleBuffers& out, int maxEntries)
         if (valid <= 0)
             return false;
 
-        copy = buffers;
+        loadRelaxed (buffers.samples.data(), copy.samples.data(), size);
+        loadRelaxed (buffers.hardFlags.data(), copy.hardFlags.data(), size);
+        loadRelaxed (buffers.softFlags.data(), copy.softFlags.data(), size);
         copied = true;
         std::atomic_thread_fence (std::memory_order_acquire);
         if (sequence.load() == before)

@@ -16,6 +16,23 @@ size_t skipPast (const char* text, size_t size, size_t from, const char* termina
     return size;
 }
 
+/** Whether `text` holds a processing instruction other than an XML declaration before the root
+    element. JUCE's parser never returns from one that is followed by text inside an element, and
+    none of the plug-in's documents contain one. */
+bool hasProcessingInstructionBeyondDeclaration (const juce::String& text)
+{
+    const auto first = text.indexOf ("<?");
+    if (first < 0)
+        return false;
+
+    const auto before = text.substring (0, first).removeCharacters (juce::String::charToString (0xfeff));
+    if (before.trim().isNotEmpty() || !text.substring (first, first + 5).equalsIgnoreCase ("<?xml"))
+        return true;
+
+    const auto end = text.indexOf (first + 2, "?>");
+    return end < 0 || text.indexOf (end + 2, "<?") >= 0;
+}
+
 bool startsWith (const char* text, size_t size, size_t at, const char* prefix)
 {
     const auto length = std::strlen (prefix);
@@ -87,7 +104,8 @@ std::unique_ptr<juce::XmlElement> parse (const juce::String& text)
     if (text.containsIgnoreCase ("<!DOCTYPE") || text.containsIgnoreCase ("<!ENTITY"))
         return nullptr;
 
-    if (nestsDeeperThan (text.toRawUTF8(), numBytes, kMaxDepth))
+    if (nestsDeeperThan (text.toRawUTF8(), numBytes, kMaxDepth) ||
+        hasProcessingInstructionBeyondDeclaration (text))
         return nullptr;
 
     // Built from text, the document has no input source, so nothing outside the text is ever read.
@@ -109,7 +127,12 @@ bool readTextFile (const juce::File& file, juce::String& text)
     if (stream.readIntoMemoryBlock (data, (ssize_t)kMaxBytes + 1) > kMaxBytes)
         return false;
 
-    text = juce::String::fromUTF8 (static_cast<const char*> (data.getData()), (int)data.getSize());
+    // JUCE keeps invalid UTF-8 as it is, and its XML parser then decodes past the end of the text.
+    const auto* bytes = static_cast<const char*> (data.getData());
+    if (!juce::CharPointer_UTF8::isValidString (bytes, (int)data.getSize()))
+        return false;
+
+    text = juce::String::fromUTF8 (bytes, (int)data.getSize());
     return true;
 }
 

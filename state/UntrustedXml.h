@@ -17,14 +17,15 @@ constexpr size_t kMaxBytes = 1u << 20;
 constexpr int kMaxDepth = 32;
 
 /** The root element of `text`, or null when the text is too long, declares a DOCTYPE or ENTITY,
-    nests deeper than kMaxDepth or is not well-formed. */
+    nests deeper than kMaxDepth, holds a processing instruction other than a leading XML
+    declaration or is not well-formed. */
 std::unique_ptr<juce::XmlElement> parse (const juce::String& text);
 
 /** Whether the element nesting of `text` goes deeper than `maxDepth` (a lexical scan, no parse). */
 bool nestsDeeperThan (const char* utf8, size_t numBytes, int maxDepth);
 
 /** The content of a regular file of at most kMaxBytes as text; false for a directory, a missing
-    file, an over-long file or a read error. */
+    file, an over-long file, text that is not valid UTF-8 or a read error. */
 bool readTextFile (const juce::File& file, juce::String& text);
 
 /** `readTextFile` then `parse`. */

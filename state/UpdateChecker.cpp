@@ -87,11 +87,23 @@ namespace
 {
 /** One worker thread shared by every checker in the process. A checker never waits for its query:
     deleting it cancels the transfer and lets the job finish on its own, so a host removing the
-    plug-in is never held up by the network. */
+    plug-in is never held up by the network. The pool goes with JUCE's shutdown (the last instance
+    closing), before static destruction takes down the network code a running query still uses. */
+class SharedQueryPool : public juce::DeletedAtShutdown
+{
+public:
+    ~SharedQueryPool() override { clearSingletonInstance(); }
+
+    juce::ThreadPool pool{1};
+
+    JUCE_DECLARE_SINGLETON (SharedQueryPool, false)
+};
+
+JUCE_IMPLEMENT_SINGLETON (SharedQueryPool)
+
 juce::ThreadPool& sharedPool()
 {
-    static juce::ThreadPool pool (1);
-    return pool;
+    return SharedQueryPool::getInstance()->pool;
 }
 } // namespace
 

@@ -11,6 +11,7 @@ packages=(
     libgtest-dev googletest libbenchmark-dev
     fonts-dejavu-core fonts-dejavu-extra
     xvfb xauth
+    clang libclang-rt-14-dev llvm-14
 )
 missing=()
 for p in "${packages[@]}"; do

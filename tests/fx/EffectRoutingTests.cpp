@@ -356,6 +356,10 @@ TEST (EffectRoutingInPipeline, MasterPathWithAllSlotsActiveAllocatesNothing)
     notes.ensureSize (4096);
     juce::MidiBuffer midi;
     midi.ensureSize (4096);
+    // The host's buffer reaches its largest allocation before counting (JUCE's resize can grow it
+    // once through malloc, which the sanitizer builds count).
+    for (const auto n : sizes)
+        buffer.setSize (10, n, false, false, true);
 
     AllocationCounter counter;
     for (int block = 0; block < 600; ++block)
