@@ -12,20 +12,24 @@ void LaneSplitter::prepare (double sampleRate)
 void LaneSplitter::computeGains (const uint8_t* hardMask, const uint8_t* softMask, int maskLength,
                                  int numSamples, float* const* gains)
 {
+    // Local copies keep the envelopes in registers: the gain arrays could alias them.
+    auto envelopes = laneEnvelopes;
+    const auto envelopeSettings = settings;
     for (int i = 0; i < numSamples; ++i)
     {
         const bool classified = i < maskLength;
         const bool hard = classified && hardMask[i] != 0;
         const bool soft = classified && softMask[i] != 0;
-        laneEnvelopes[0].step (hard, settings);
-        laneEnvelopes[1].step (soft, settings);
-        laneEnvelopes[2].step (!hard && !soft, settings);
+        envelopes[0].step (hard, envelopeSettings);
+        envelopes[1].step (soft, envelopeSettings);
+        envelopes[2].step (!hard && !soft, envelopeSettings);
 
-        const float sum = laneEnvelopes[0].level + laneEnvelopes[1].level + laneEnvelopes[2].level;
+        const float sum = envelopes[0].level + envelopes[1].level + envelopes[2].level;
         const float norm = sum > 0.0001f ? 1.0f / sum : 1.0f;
         for (int k = 0; k < 3; ++k)
-            gains[k][i] = laneEnvelopes[(size_t)k].level * norm;
+            gains[k][i] = envelopes[(size_t)k].level * norm;
     }
+    laneEnvelopes = envelopes;
 }
 
 bool LaneSplitter::isLaneAudible (const float* snapshot, int lane)
