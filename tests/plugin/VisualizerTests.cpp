@@ -1,5 +1,6 @@
 #include "PipelineFixture.h"
 
+#include <chrono>
 #include <thread>
 
 using namespace pipeline_test;
@@ -142,6 +143,8 @@ TEST (VisualizerHistory, RebuildsAndReadsOnOtherThreadsDoNotRace)
         history->readLatest (latest, 100000);
         for (const auto x : latest.samples)
             ASSERT_TRUE (x == 0.0f || x == 1.0f);
+        // An editor reads once per frame; a reader spinning on the lock would starve the rebuilds.
+        std::this_thread::sleep_for (std::chrono::microseconds (200));
     }
     host.join();
     history->write (ones.data(), flags.data(), flags.data(), 512);
