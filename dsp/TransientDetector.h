@@ -2,7 +2,7 @@
 
 #include "dsp/DetectionLevelSource.h"
 #include "dsp/OnsetBands.h"
-#include "dsp/SlidingWindow.h"
+#include "dsp/SlidingWindowMaximum.h"
 
 #include <array>
 #include <cstddef>
@@ -64,7 +64,7 @@ public:
     std::vector<uint8_t> hardRing, softRing;
     std::vector<float> levelRing;
     int ringPos = 0;
-    SlidingWindow window;
+    SlidingWindowMaximum window;
     float levelDelay1 = 0.0f, levelDelay2 = 0.0f;
     int candidateStart = -1;
     int candidateAge = 0; // samples since candidateStart was set
