@@ -254,8 +254,7 @@ void TransientDetector::processBlock (const float* snapshot, const float* const*
     for (int start = 0; start < numSamples; start += kChunkSize)
     {
         const int len = std::min (kChunkSize, numSamples - start);
-        for (int j = 0; j < len; ++j)
-            monoChunk[(size_t)j] = monoSample (channels, numChannels, start + j);
+        formMonoChunk (channels, numChannels, start, len);
         onset.processBlock (monoChunk.data(), onsetFluxChunk.data(), onsetRatioChunk.data(), len);
 
         if (levelSource != nullptr)
@@ -272,6 +271,7 @@ void TransientDetector::processBlock (const float* snapshot, const float* const*
             for (int j = 0; j < len; ++j)
                 levelAChunk[(size_t)j] = levelBChunk[(size_t)j] = std::abs (monoChunk[(size_t)j]);
         }
+        trackInputEnvelopes (len);
 
         for (int j = 0; j < len; ++j)
         {
@@ -281,7 +281,7 @@ void TransientDetector::processBlock (const float* snapshot, const float* const*
             const float lb = levelBChunk[(size_t)j];
             onset.onsetFlux = onsetFluxChunk[(size_t)j];
             onset.onsetRatio = onsetRatioChunk[(size_t)j];
-            analyseSample (x);
+            analyseSample (j);
 
             const bool withLookahead = lookaheadSamples > 0;
             if (mode == 0 && withLookahead)
@@ -317,7 +317,7 @@ void TransientDetector::processBlock (const float* snapshot, const float* const*
     applyHold (snapshot, hardMask, softMask, numSamples);
 }
 
-void TransientDetector::analyseSample (float x)
+void TransientDetector::analyseSample (int j)
 {
     if (adaptCounter >= adaptPeriod)
     {
@@ -326,47 +326,30 @@ void TransientDetector::analyseSample (float x)
     }
     ++adaptCounter;
 
-    const float d = std::max (x - previousSample, 0.0f);
-    previousSample = x;
+    const auto k = (size_t)j;
+    const float d = upStepChunk[k];
     const float c = d > diffEnvelope ? diffAttackCoeff : diffReleaseCoeff;
     diffEnvelope = flushTiny ((diffEnvelope - d) * c + d);
 
-    trackEnvelopeAndFloor (x);
+    trackFloor (j);
 
     if (lookaheadSamples > 0)
         levelRing[(size_t)ringPos] = std::max (envFast, diffEnvelope);
 }
 
-void TransientDetector::trackEnvelopeAndFloor (float x)
+void TransientDetector::trackFloor (int j)
 {
-    const float a = std::abs (x);
-    envFast = flushTiny ((envFast - a) * envFastCoeff + a);
-    envSlow = flushTiny ((envSlow - a) * envSlowCoeff + a);
+    // The input-only part of the tracking ran ahead over the chunk (trackInputEnvelopes); the
+    // floor itself pauses during events, so it follows here, sample by sample.
+    const auto k = (size_t)j;
+    envFast = envFastChunk[k];
+    envSlow = envSlowChunk[k];
+    valleyFollower = valleyChunk[k];
+    peakFollower = peakChunk[k];
+    floorMinimum = floorMinimumChunk[k];
+    fastSlowRatio = fastSlowRatioChunk[k];
 
-    slowHistory[(size_t)slowHistoryPos] = envSlow;
-    if (++slowHistoryPos >= (int)slowHistory.size())
-        slowHistoryPos = 0;
-
-    if (sampleCount % 256 == 0)
-    {
-        const float m = *std::min_element (slowHistory.begin(), slowHistory.end());
-        floorMinimum = 0.9f * floorMinimum + 0.100000024f * m;
-    }
-    ++sampleCount;
-
-    {
-        const float c = valleyFollower <= a ? followSlowCoeff : followFastCoeff;
-        valleyFollower = (valleyFollower - a) * c + a;
-    }
-    {
-        const float c = a <= peakFollower ? followSlowCoeff : followFastCoeff;
-        peakFollower = (peakFollower - a) * c + a;
-    }
-    if (peakFollower < valleyFollower + 0.001f)
-        peakFollower = valleyFollower + 0.001f;
-
-    const float r = envSlow > 0.001f ? envFast / envSlow : 1.0f;
-
+    const float r = floorRatioChunk[k];
     float f = noiseFloor;
     if (f > envSlow)
         f = (f - envSlow) * floorFallCoeff + envSlow;

@@ -85,6 +85,7 @@ public:
     float diffEnvelope = 0.0f, diffAttackCoeff = 0.0f, diffReleaseCoeff = 0.0f;
     float envFast = 0.0f, envSlow = 0.0f, envFastCoeff = 0.0f, envSlowCoeff = 0.0f;
     float valleyFollower = 0.0f, peakFollower = 0.0f, followFastCoeff = 0.0f, followSlowCoeff = 0.0f;
+    float fastSlowRatio = 1.0f; // envFast / max (envSlow, 0.001) of the current sample
     float noiseFloor = 0.0f, floorRiseCoeff = 0.0f, floorFallCoeff = 0.0f;
     std::vector<float> slowHistory;
     int slowHistoryPos = 0;
@@ -172,8 +173,10 @@ public:
     static float monoSample (const float* const* channels, int numChannels, int i);
 
 private:
-    void analyseSample (float x);
-    void trackEnvelopeAndFloor (float x);
+    void formMonoChunk (const float* const* channels, int numChannels, int start, int len);
+    void trackInputEnvelopes (int len);
+    void analyseSample (int j);
+    void trackFloor (int j);
     void updateAdaptiveTimeConstants();
     void seed (float level);
 
@@ -205,4 +208,9 @@ private:
     std::unique_ptr<DetectionLevelSource> levelSource;
     std::array<float, kChunkSize> monoChunk{}, levelAChunk{}, levelBChunk{}, onsetFluxChunk{},
         onsetRatioChunk{};
+
+    // What the envelopes, the followers and the floor minimum make of a chunk's input: they
+    // depend on nothing else, so they run ahead of the per-sample decisions in a tight loop.
+    std::array<float, kChunkSize> envFastChunk{}, envSlowChunk{}, valleyChunk{}, peakChunk{},
+        floorMinimumChunk{}, upStepChunk{}, floorRatioChunk{}, fastSlowRatioChunk{};
 };

@@ -15,7 +15,7 @@ TransientDetector::PercTargets TransientDetector::percussiveCore (bool lookahead
     const float e = envFast, s = envSlow, d = diffEnvelope, f = noiseFloor;
     const float ta = lv.thresholdA, tb = lv.thresholdB, sa = lv.sensitivityA, sb = lv.sensitivityB;
 
-    const float r = e / std::max (s, 0.001f);
+    const float r = fastSlowRatio;
     if (ratioHold == 0 && r > 1.15f)
         ratioHold = ratioHoldLength;
     const bool recentRatio = ratioHold > 0;
