@@ -202,8 +202,8 @@ private:
     {
         float hard, soft;
     };
-    PercTargets percussiveCore (bool lookahead, bool warm, float x, float la, float lb,
-                                const BlockLevels& lv);
+    template <bool lookahead>
+    PercTargets percussiveCore (bool warm, float x, float la, float lb, const BlockLevels& lv);
 
     std::unique_ptr<DetectionLevelSource> levelSource;
     std::array<float, kChunkSize> monoChunk{}, levelAChunk{}, levelBChunk{}, onsetFluxChunk{},

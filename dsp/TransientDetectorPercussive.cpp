@@ -9,8 +9,9 @@
 
 using namespace detector_math;
 
-TransientDetector::PercTargets TransientDetector::percussiveCore (bool lookahead, bool warm, float x,
-                                                                  float la, float lb, const BlockLevels& lv)
+template <bool lookahead>
+TransientDetector::PercTargets TransientDetector::percussiveCore (bool warm, float x, float la, float lb,
+                                                                  const BlockLevels& lv)
 {
     const float e = envFast, s = envSlow, d = diffEnvelope, f = noiseFloor;
     const float ta = lv.thresholdA, tb = lv.thresholdB, sa = lv.sensitivityA, sb = lv.sensitivityB;
@@ -218,7 +219,7 @@ void TransientDetector::backfillCandidate()
 void TransientDetector::runPercussiveDirect (int i, bool warm, float la, float lb, const BlockLevels& lv,
                                              uint8_t* hard, uint8_t* soft)
 {
-    const auto t = percussiveCore (false, warm, 0.0f, la, lb, lv);
+    const auto t = percussiveCore<false> (warm, 0.0f, la, lb, lv);
     percHardValue =
         smoothToward (percHardValue, t.hard, percHardValue < t.hard ? percRiseCoeff : percFallCoeff);
     percSoftValue =
@@ -242,7 +243,7 @@ void TransientDetector::runPercussiveDirect (int i, bool warm, float la, float l
 void TransientDetector::runPercussiveLookahead (int i, float x, float la, float lb, const BlockLevels& lv,
                                                 uint8_t* hard, uint8_t* soft)
 {
-    percussiveCore (true, false, x, la, lb, lv);
+    percussiveCore<true> (false, x, la, lb, lv);
 
     const auto pos = (size_t)ringPos;
     const uint8_t dh = hardRing[pos];
