@@ -173,7 +173,7 @@ void OnsetBands::processBlock (const float* x, float* fluxOut, float* ratioOut, 
         const float* in = x + done;
 
         // Step i stores lane 0–2 of its output and lane 3 of its input: band k of sample m is
-        // then lane k of skewed[m + k].
+        // lane k of skewed[m + k], complete at step m + 3.
         alignas (16) float skewed[kRun + 3][4];
         for (int i = 0; i < len + 3; ++i)
         {
@@ -197,15 +197,17 @@ void OnsetBands::processBlock (const float* x, float* fluxOut, float* ratioOut, 
                 low = split.step<true> (u, _mm_castsi128_ps (active));
             }
             _mm_store_ps (skewed[i], selectLanes (laneMask[3], u, low));
-        }
+            if (i < 3)
+                continue;
 
-        for (int i = 0; i < len; ++i)
-        {
+            // Sample i − 3 now has all four bands. Its envelopes run in the same loop, so their
+            // recurrences overlap with those of the splits.
+            const int m = i - 3;
             const __m128 bands =
-                _mm_or_ps (_mm_or_ps (_mm_and_ps (laneMask[0], _mm_load_ps (skewed[i])),
-                                      _mm_and_ps (laneMask[1], _mm_load_ps (skewed[i + 1]))),
-                           _mm_or_ps (_mm_and_ps (laneMask[2], _mm_load_ps (skewed[i + 2])),
-                                      _mm_and_ps (laneMask[3], _mm_load_ps (skewed[i + 3]))));
+                _mm_or_ps (_mm_or_ps (_mm_and_ps (laneMask[0], _mm_load_ps (skewed[m])),
+                                      _mm_and_ps (laneMask[1], _mm_load_ps (skewed[m + 1]))),
+                           _mm_or_ps (_mm_and_ps (laneMask[2], _mm_load_ps (skewed[m + 2])),
+                                      _mm_and_ps (laneMask[3], _mm_load_ps (skewed[m + 3]))));
 
             // The four bands side by side, each lane doing the scalar steps in the same order;
             // std::max (a, b) is _mm_max_ps (b, a), down to the sign of a zero.
@@ -231,8 +233,8 @@ void OnsetBands::processBlock (const float* x, float* fluxOut, float* ratioOut, 
             sum = _mm_add_ps (sum, high2);
             sum = _mm_add_ps (sum, _mm_movehl_ps (high2, high2));
             sum = _mm_mul_ps (_mm_set1_ps (0.25f), sum);
-            _mm_store_ss (fluxOut + done + i, sum);
-            _mm_store_ss (ratioOut + done + i, _mm_shuffle_ps (sum, sum, 1));
+            _mm_store_ss (fluxOut + done + m, sum);
+            _mm_store_ss (ratioOut + done + m, _mm_shuffle_ps (sum, sum, 1));
         }
     }
 
