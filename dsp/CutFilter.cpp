@@ -78,6 +78,13 @@ void CutFilter::processBlock (bool highPass, float* samples, int numSamples) noe
     if (numSamples <= 0)
         return;
 
+    if (numSamples < kSvfShortestWavefrontBlock)
+    {
+        for (int i = 0; i < numSamples; ++i)
+            samples[i] = highPass ? process<true> (samples[i]) : process<false> (samples[i]);
+        return;
+    }
+
     if (hasFirstOrder)
     {
         if (highPass)
@@ -101,6 +108,21 @@ void CutFilter::processBlockPair (bool highPass, CutFilter& a, CutFilter& b, flo
 {
     if (numSamples <= 0)
         return;
+
+    if (numSamples < kSvfShortestWavefrontBlock)
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            float xa = samplesA[i], xb = samplesB[i];
+            if (highPass)
+                processPair<true> (a, b, xa, xb);
+            else
+                processPair<false> (a, b, xa, xb);
+            samplesA[i] = xa;
+            samplesB[i] = xb;
+        }
+        return;
+    }
 
     if (a.hasFirstOrder && b.hasFirstOrder)
     {

@@ -278,10 +278,57 @@ template <SvfOutput form, size_t V, size_t C> struct Wavefront
     }
 };
 
+/** The sections one after another on each sample, as the per-sample filters run them. */
+template <SvfOutput form, size_t C>
+void runScalar (const SvfCascadeCoeffs* const* cs, SvfCascadeState* const* states, float* const* samples,
+                int n) noexcept
+{
+    const int count = cs[0]->numSections;
+    for (int i = 0; i < n; ++i)
+    {
+        float x[C];
+        for (size_t c = 0; c < C; ++c)
+            x[c] = samples[c][i];
+
+        for (int j = 0; j < count; ++j)
+        {
+            for (size_t c = 0; c < C; ++c)
+            {
+                const auto& k = *cs[c];
+                auto& st = *states[c];
+                const float s1 = st.s1[j], s2 = st.s2[j];
+                const float d = x[c] - s2;
+                const float b = k.a1[j] * s1 + k.a2[j] * d;
+                const float l = s2 + k.a2[j] * s1 + k.a3[j] * d;
+                st.s1[j] = 2.0f * b - s1;
+                st.s2[j] = 2.0f * l - s2;
+
+                if constexpr (form == SvfOutput::highPass)
+                    x[c] = x[c] - (k.c0[j] * b + l);
+                else if constexpr (form == SvfOutput::lowPass)
+                    x[c] = l;
+                else
+                    x[c] = (k.c0[j] * x[c] + k.c1[j] * b) + k.c2[j] * l;
+            }
+        }
+
+        for (size_t c = 0; c < C; ++c)
+            samples[c][i] = x[c];
+    }
+}
+
 template <SvfOutput form, size_t C>
 void runVectors (const SvfCascadeCoeffs* const* cs, SvfCascadeState* const* states, float* const* samples,
                  int n) noexcept
 {
+    // Filling and draining the wavefront costs about as much as the sections on their own would
+    // on a block this short.
+    if (n < kSvfShortestWavefrontBlock)
+    {
+        runScalar<form, C> (cs, states, samples, n);
+        return;
+    }
+
     switch ((cs[0]->numSections + 3) / 4)
     {
     case 1:

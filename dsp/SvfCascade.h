@@ -8,6 +8,10 @@ enum class SvfOutput
     mix       ///< (c0·x + c1·b) + c2·l
 };
 
+/** Blocks shorter than this run section after section on each sample: filling and draining the
+    wavefront would cost more than it saves. */
+constexpr int kSvfShortestWavefrontBlock = 8;
+
 /** The coefficients of up to 16 trapezoidal state-variable sections in a row, one array per
     coefficient. Entries past numSections must be zero. */
 struct SvfCascadeCoeffs

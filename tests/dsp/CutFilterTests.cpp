@@ -257,9 +257,9 @@ std::vector<float> noiseWithClicks (int numSamples)
     return x;
 }
 
-/** Block sizes below, at and above the four-section skew, in an order that leaves each block
-    starting with the previous one's states in flight. */
-constexpr int kBlockSizes[] = {1, 2, 3, 5, 17, 4, 64, 7, 300};
+/** Block sizes run section by section, and block sizes for the wavefront shorter and longer than
+    a sixteen-section cascade's skew, mixed so each block starts from the previous one's states. */
+constexpr int kBlockSizes[] = {1, 3, 9, 17, 12, 64, 8, 5, 250};
 } // namespace
 
 TEST (CutFilter, BlockProcessingMatchesSampleBySampleBitForBit)
