@@ -1,4 +1,5 @@
 #include "fx/ReverbEffect.h"
+#include "fx/ReverbVec4.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -19,6 +20,13 @@ constexpr int kAllpassLengths[16] = {23, 29, 31, 37, 41, 43, 47, 53, 59, 61, 67,
 constexpr float kInjectionSigns[16] = {1, 1, -1, 1, -1, -1, 1, -1, 1, -1, 1, -1, -1, 1, -1, 1};
 constexpr float kLeftSigns[16] = {1, -1, 1, -1, -1, 1, -1, 1, 1, -1, 1, -1, -1, 1, -1, 1};
 constexpr float kRightSigns[16] = {1, 1, -1, -1, 1, 1, -1, -1, -1, -1, 1, 1, -1, -1, 1, 1};
+alignas (16) constexpr float kInjectionWeights[16] = {
+    kInjectionSigns[0] * 0.25f,  kInjectionSigns[1] * 0.25f,  kInjectionSigns[2] * 0.25f,
+    kInjectionSigns[3] * 0.25f,  kInjectionSigns[4] * 0.25f,  kInjectionSigns[5] * 0.25f,
+    kInjectionSigns[6] * 0.25f,  kInjectionSigns[7] * 0.25f,  kInjectionSigns[8] * 0.25f,
+    kInjectionSigns[9] * 0.25f,  kInjectionSigns[10] * 0.25f, kInjectionSigns[11] * 0.25f,
+    kInjectionSigns[12] * 0.25f, kInjectionSigns[13] * 0.25f, kInjectionSigns[14] * 0.25f,
+    kInjectionSigns[15] * 0.25f};
 
 /** Extra output taps inside three lines per side: line, fraction of its delay, gain. */
 struct ExtraTap
@@ -80,11 +88,6 @@ float finiteOrZero (float v) noexcept
     return std::isfinite (v) ? v : 0.0f;
 }
 
-/** Output row i of the network mix uses Hadamard row i with its two lowest bits exchanged. */
-constexpr int swapLowBits (int i)
-{
-    return (i & ~3) | ((i & 1) << 1) | ((i & 2) >> 1);
-}
 } // namespace
 
 ReverbEffect::ReverbEffect (float newSampleRate)
@@ -100,25 +103,40 @@ ReverbEffect::ReverbEffect (float newSampleRate)
         earlyTaps[(size_t)j] = atThisRate (kEarlyTapTimes[j]);
 
     longestBuffer = (int)predelay.size();
+    std::array<int, numLines> lineSizes{}, allpassSizes{};
+    size_t lineTotal = 0, allpassTotal = 0;
     for (int i = 0; i < numLines; ++i)
     {
-        auto& line = lines[(size_t)i];
-        line.baseLength = atThisRate (kBaseLengths[i]);
-        line.buffer.assign ((size_t)nextPowerOfTwoAtLeast (3 * line.baseLength + 3 * i + 10), 0.0f);
-        line.mask = (int)line.buffer.size() - 1;
-        longestBuffer = std::max (longestBuffer, (int)line.buffer.size());
-
-        const float cutoff = std::clamp (35.0f + 35.0f * lineHash (i, 0x6ED58F6Bu), 35.0f, 70.0f);
-        const float e = std::exp (-kTwoPi * cutoff / sampleRate);
-        auto& hp = highPasses[(size_t)i];
-        hp.a0 = (1.0f + e) / 2.0f;
-        hp.a1 = -(1.0f + e) / 2.0f;
-        hp.b1 = e;
+        baseLengths[(size_t)i] = atThisRate (kBaseLengths[i]);
+        lineSizes[(size_t)i] = nextPowerOfTwoAtLeast (3 * baseLengths[(size_t)i] + 3 * i + 10);
+        lineTotal += (size_t)lineSizes[(size_t)i];
+        longestBuffer = std::max (longestBuffer, lineSizes[(size_t)i]);
 
         int apLength = atThisRate (kAllpassLengths[i]);
         if (apLength < 5)
             apLength = 4;
-        lineAllpasses[(size_t)i].allocate (apLength + 4, apLength, 0.6f);
+        allpassLengths[(size_t)i] = (float)apLength;
+        allpassSizes[(size_t)i] = nextPowerOfTwoAtLeast (apLength + 4);
+        allpassTotal += (size_t)allpassSizes[(size_t)i];
+    }
+    lineStorage.assign (lineTotal, 0.0f);
+    allpassStorage.assign (allpassTotal, 0.0f);
+    lineTotal = allpassTotal = 0;
+    for (int i = 0; i < numLines; ++i)
+    {
+        lineData[(size_t)i] = lineStorage.data() + lineTotal;
+        lineTotal += (size_t)lineSizes[(size_t)i];
+        lineMasks[(size_t)i] = lineSizes[(size_t)i] - 1;
+        lineLimits[(size_t)i] = (float)lineSizes[(size_t)i] - 4.0f;
+        allpassData[(size_t)i] = allpassStorage.data() + allpassTotal;
+        allpassTotal += (size_t)allpassSizes[(size_t)i];
+        allpassMasks[(size_t)i] = allpassSizes[(size_t)i] - 1;
+
+        const float cutoff = std::clamp (35.0f + 35.0f * lineHash (i, 0x6ED58F6Bu), 35.0f, 70.0f);
+        const float e = std::exp (-kTwoPi * cutoff / sampleRate);
+        highPassA0[(size_t)i] = (1.0f + e) / 2.0f;
+        highPassA1[(size_t)i] = -(1.0f + e) / 2.0f;
+        highPassB1[(size_t)i] = e;
 
         modulationScales[(size_t)i] = 0.5f + 0.7f * lineHash (i, 0x5498BE5Du);
     }
@@ -146,8 +164,7 @@ ReverbEffect::ReverbEffect (float newSampleRate)
         dc.a1 = -0.5f - 0.5f * dcE;
         dc.b1 = dcE;
     }
-    for (auto& shifter : octaveShifters)
-        shifter.allocate (sampleRate);
+    octaveShifter.allocate (sampleRate);
 
     resetRunningState();
     // A new reverb's buffers are all zeros, so it needs neither priming nor clearing.
@@ -172,17 +189,21 @@ void ReverbEffect::resetRunningState() noexcept
     randomState = 0xC0FFEEu;
     polarities.fill (1.0f);
 
-    const float dampingPole = std::exp (-kTwoPi * 7500.0f / sampleRate);
+    const float restingDampingPole = std::exp (-kTwoPi * 7500.0f / sampleRate);
     for (int i = 0; i < numLines; ++i)
     {
-        auto& hp = highPasses[(size_t)i];
-        hp.previousInput = hp.previousOutput = 0.0f;
-        decayFilters[(size_t)i] = {0.0f, 0.5f, 0.0f, dampingPole, 0.0f};
-        lineAllpasses[(size_t)i].clear();
-        modulation[(size_t)i] = {};
+        highPassInput[(size_t)i] = highPassOutput[(size_t)i] = 0.0f;
+        decayPole[(size_t)i] = 0.0f;
+        decayGain[(size_t)i] = 0.5f;
+        decayState1[(size_t)i] = 0.0f;
+        dampingPole[(size_t)i] = restingDampingPole;
+        decayState2[(size_t)i] = 0.0f;
+        allpassWrite[(size_t)i] = 0;
+        modulationOffsets[(size_t)i] = modulationTargets[(size_t)i] = modulationTimeToNext[(size_t)i] = 0.0f;
         allpassPhases[(size_t)i] = (float)i * kPi / 8.0f;
         lineOffsets[(size_t)i] = 1.5f + 5.0f * lineHash (i, 0x84286075u);
     }
+    std::fill (allpassStorage.begin(), allpassStorage.end(), 0.0f);
     for (auto& ap : fixedAllpasses)
         ap.clear();
     for (auto& t : tone)
@@ -210,6 +231,7 @@ void ReverbEffect::resetRunningState() noexcept
     earlyMix = 0.3f;
     lfoRateFactor = 1.0f;
     lastSize = lastDecay = lastPredelay = -1.0f;
+    updateLengths();
 }
 
 void ReverbEffect::advanceClearing() noexcept
@@ -217,18 +239,17 @@ void ReverbEffect::advanceClearing() noexcept
     int budget = 8192;
     for (int side = 0; side < 2 && budget > 0; ++side)
     {
-        auto& buffer = octaveShifters[(size_t)side].buffer;
+        auto& buffer = octaveShifter.buffers[(size_t)side];
         auto& pos = clearPositions[(size_t)side];
         const int count = std::min (budget, (int)buffer.size() - pos);
         std::fill (buffer.begin() + pos, buffer.begin() + pos + count, 0.0f);
         pos += count;
         budget -= count;
     }
-    if (clearPositions[0] >= (int)octaveShifters[0].buffer.size() &&
-        clearPositions[1] >= (int)octaveShifters[1].buffer.size())
+    if (clearPositions[0] >= (int)octaveShifter.buffers[0].size() &&
+        clearPositions[1] >= (int)octaveShifter.buffers[1].size())
     {
-        for (auto& shifter : octaveShifters)
-            shifter.restart();
+        octaveShifter.restart();
         clearing = false;
     }
 }
@@ -243,19 +264,42 @@ uint32_t ReverbEffect::nextRandomPair (uint32_t& second) noexcept
 
 float ReverbEffect::nominalLineLength (int line) const noexcept
 {
-    return (float)lines[(size_t)line].baseLength * lengthScale + 3.0f * (float)line +
-           lineOffsets[(size_t)line];
+    return (float)baseLengths[(size_t)line] * lengthScale + 3.0f * (float)line + lineOffsets[(size_t)line];
+}
+
+void ReverbEffect::updateLengths() noexcept
+{
+    for (int i = 0; i < numLines; ++i)
+        nominalLengths[(size_t)i] = nominalLineLength (i);
+
+    int t = 0;
+    for (const auto* taps : {kLeftTaps, kRightTaps})
+        for (int k = 0; k < 3; ++k)
+        {
+            const auto& tap = taps[k];
+            const float limit = lineLimits[(size_t)tap.line];
+            const float nominal = nominalLengths[(size_t)tap.line];
+            const float length =
+                nominal < 24.0f ? 24.0f * tap.fraction : tap.fraction * std::min (limit, nominal);
+            extraTapDelays[(size_t)t++] = clampForIndex (length, 0.0f, limit);
+        }
+
+    for (int j = 0; j < 8; ++j)
+        earlyDistances[(size_t)j] =
+            (int)clampForIndex ((float)earlyTaps[(size_t)j] * earlyScale, 1.0f, (float)predelayMask);
 }
 
 float ReverbEffect::readLine (int lineNumber, float delay) const noexcept
 {
-    const auto& line = lines[(size_t)lineNumber];
     if (!primed && delay + 2.0f > (float)primingCount)
         return 0.0f;
     const int n = (int)delay;
     const float f = delay - (float)n;
-    const float r0 = line.buffer[(size_t)((line.writeIndex - n) & line.mask)];
-    const float r1 = line.buffer[(size_t)((line.writeIndex - n - 1) & line.mask)];
+    const float* data = lineData[(size_t)lineNumber];
+    const int write = lineWrite[(size_t)lineNumber];
+    const int mask = lineMasks[(size_t)lineNumber];
+    const float r0 = data[(write - n) & mask];
+    const float r1 = data[(write - n - 1) & mask];
     return r0 + (r1 - r0) * f;
 }
 
@@ -268,6 +312,7 @@ void ReverbEffect::refresh() noexcept
         earlyScale = 0.15f + 1.295f * smoothedSize + 0.00111f * smoothedPredelayMs;
         modulationAmount = 0.3f + 1.5f * smoothedSize;
         modulationRange = 0.3f + 0.5f * smoothedSize;
+        updateLengths();
         lastSize = smoothedSize;
         lastPredelay = smoothedPredelayMs;
         if (std::abs (smoothedDecay - lastDecay) > 0.001f)
@@ -280,18 +325,17 @@ void ReverbEffect::refresh() noexcept
 
     const float t60 = 0.1f + 19.9f * smoothedDecay * smoothedDecay;
     const float cutoff = clampForIndex (2500.0f + 9000.0f * smoothedFeedback, 500.0f, 20000.0f);
-    const float dampingPole = std::exp (-kTwoPi * cutoff / sampleRate);
+    const float newDampingPole = std::exp (-kTwoPi * cutoff / sampleRate);
     for (int i = 0; i < numLines; ++i)
     {
-        const float limit = (float)lines[(size_t)i].buffer.size() - 4.0f;
-        const float nominal = nominalLineLength (i);
+        const float limit = lineLimits[(size_t)i];
+        const float nominal = nominalLengths[(size_t)i];
         const float d = nominal < 24.0f ? 24.0f : std::min (nominal, limit);
         const float gLow = std::exp (-6.908f * d / (sampleRate * t60));
         const float gHigh = std::exp (-6.908f * d / (sampleRate * t60 * smoothedFeedback));
-        auto& filter = decayFilters[(size_t)i];
-        filter.gain = gLow;
-        filter.pole = (gLow - gHigh) / (gLow + gHigh + 1.0e-12f);
-        filter.dampingPole = dampingPole;
+        decayGain[(size_t)i] = gLow;
+        decayPole[(size_t)i] = (gLow - gHigh) / (gLow + gHigh + 1.0e-12f);
+        dampingPole[(size_t)i] = newDampingPole;
     }
     wetGain = smoothedDecay < 0.5f
                   ? 24.0f + 96.0f * (1.0f - 2.0f * smoothedDecay) * (1.0f - 2.0f * smoothedDecay)
@@ -371,6 +415,171 @@ void ReverbEffect::process (const float* inLeft, const float* inRight, float* ou
     }
 }
 
+void ReverbEffect::readLines (float injection) noexcept
+{
+    using namespace reverb_simd;
+    const Float4 smoothing = Float4::broadcast (modulationSmoothing);
+    const Float4 shortest = Float4::broadcast (24.0f);
+    const Float4 injected = Float4::broadcast (injection);
+    const Int4 one = Int4::broadcast (1);
+    alignas (16) int32_t newer[4], older[4];
+    for (int g = 0; g < numLines; g += 4)
+    {
+        Float4 offset = Float4::load (&modulationOffsets[(size_t)g]);
+        offset = offset + (Float4::load (&modulationTargets[(size_t)g]) - offset) * smoothing;
+        offset.store (&modulationOffsets[(size_t)g]);
+
+        const Float4 length = Float4::load (&nominalLengths[(size_t)g]) + offset;
+        const Float4 delay = max (min (Float4::load (&lineLimits[(size_t)g]), length), shortest);
+        const Int4 n = truncate (delay);
+        const Float4 f = delay - toFloat (n);
+        const Int4 mask = Int4::load (&lineMasks[(size_t)g]);
+        const Int4 back = Int4::load (&lineWrite[(size_t)g]) - n;
+        (back & mask).store (newer);
+        ((back - one) & mask).store (older);
+        alignas (16) float r0[4], r1[4];
+        for (int k = 0; k < 4; ++k)
+        {
+            r0[k] = lineData[(size_t)(g + k)][newer[k]];
+            r1[k] = lineData[(size_t)(g + k)][older[k]];
+        }
+        const Float4 first = Float4::load (r0);
+        Float4 out = first + (Float4::load (r1) - first) * f;
+        if (!primed)
+            out = select (greater (delay + Float4::broadcast (2.0f), Float4::broadcast ((float)primingCount)),
+                          Float4::broadcast (0.0f), out);
+        out.store (&outs[(size_t)g]);
+        (out + Float4::load (&kInjectionWeights[g]) * injected).store (&mix[(size_t)g]);
+    }
+}
+
+void ReverbEffect::wrapAllpassPhases() noexcept
+{
+    for (auto& phase : allpassPhases)
+    {
+        if (!std::isfinite (phase))
+            phase = 0.0f;
+        while (phase < 0.0f)
+            phase += kTwoPi;
+        while (phase >= kTwoPi)
+            phase -= kTwoPi;
+    }
+}
+
+void ReverbEffect::mixAndWriteLines() noexcept
+{
+    using namespace reverb_simd;
+    Float4 v[4];
+    for (int g = 0; g < 4; ++g)
+    {
+        const Float4 x = Float4::load (&mix[(size_t)(4 * g)]) * Float4::load (&polarities[(size_t)(4 * g)]);
+        // Fast Walsh-Hadamard transform, natural order: spans 1 and 2 inside each group of four,
+        // then spans 4 and 8 across the groups.
+        v[g] = butterflyHalves (butterflyPairs (x));
+    }
+    for (int g = 0; g < 4; g += 2)
+    {
+        const Float4 a = v[g], b = v[g + 1];
+        v[g] = a + b;
+        v[g + 1] = a - b;
+    }
+    for (int g = 0; g < 2; ++g)
+    {
+        const Float4 a = v[g], b = v[g + 2];
+        v[g] = a + b;
+        v[g + 2] = a - b;
+    }
+
+    // The line allpasses' phases stay in [0, 2π) by construction; the scalar wrap is kept for a
+    // phase that ever leaves it.
+    const Float4 zero = Float4::broadcast (0.0f);
+    const Float4 pi = Float4::broadcast (kPi), twoPi = Float4::broadcast (kTwoPi);
+    bool outOfRange = false;
+    for (int g = 0; g < numLines; g += 4)
+        outOfRange = outOfRange || outside (Float4::load (&allpassPhases[(size_t)g]), zero, twoPi).any();
+    if (outOfRange)
+        wrapAllpassPhases();
+
+    const float saturation = 0.08f * (1.0f - smoothedDecay);
+    const Float4 sinDenominator = Float4::broadcast (5.0f * kPi * kPi);
+    const Float4 phaseIncrement = Float4::broadcast (allpassPhaseIncrement);
+    const Float4 allpassGain = Float4::broadcast (0.6f);
+    const Float4 unit = Float4::broadcast (1.0f), minusUnit = Float4::broadcast (-1.0f);
+    const Int4 one = Int4::broadcast (1);
+    alignas (16) int32_t newer[4], older[4], writes[4];
+    alignas (16) float r0[4], r1[4], written[4];
+    for (int g = 0; g < 4; ++g)
+    {
+        const size_t o = (size_t)(4 * g);
+        // Output row i uses Hadamard row i with its two lowest bits exchanged.
+        const Float4 x = Float4::broadcast (0.25f) * swapMiddle (v[g]);
+
+        const Float4 previousInput = Float4::load (&highPassInput[o]);
+        const Float4 previousOutput = Float4::load (&highPassOutput[o]);
+        const Float4 h = Float4::load (&highPassA0[o]) * x + Float4::load (&highPassA1[o]) * previousInput +
+                         Float4::load (&highPassB1[o]) * previousOutput;
+        x.store (&highPassInput[o]);
+        h.store (&highPassOutput[o]);
+
+        const Float4 state1 = h + (Float4::load (&decayState1[o]) - h) * Float4::load (&decayPole[o]);
+        state1.store (&decayState1[o]);
+        const Float4 gs = Float4::load (&decayGain[o]) * state1;
+        const Float4 state2 = gs + (Float4::load (&decayState2[o]) - gs) * Float4::load (&dampingPole[o]);
+        state2.store (&decayState2[o]);
+
+        // Bhaskara sine of the allpass phases, as fastSin.
+        Float4 phase = Float4::load (&allpassPhases[o]);
+        const Mask4 secondHalf = greater (phase, pi);
+        const Float4 folded = select (secondHalf, phase - pi, phase);
+        const Float4 scale = select (secondHalf, Float4::broadcast (-16.0f), Float4::broadcast (16.0f));
+        const Float4 p = folded * (pi - folded);
+        const Float4 modulation =
+            Float4::broadcast (3.0f) * (scale * p / (sinDenominator - Float4::broadcast (4.0f) * p));
+        phase = phase + phaseIncrement;
+        phase = phase - keepWhere (greaterOrEqual (phase, twoPi), twoPi);
+        phase.store (&allpassPhases[o]);
+
+        // Modulated allpass: delay limited to 1 … length + 3, linearly interpolated.
+        const Float4 length = Float4::load (&allpassLengths[o]);
+        const Float4 d = max (min (length + Float4::broadcast (3.0f), length + modulation), unit);
+        const Int4 n = truncate (d);
+        const Float4 f = d - toFloat (n);
+        const Int4 write = Int4::load (&allpassWrite[o]);
+        const Int4 mask = Int4::load (&allpassMasks[o]);
+        const Int4 back = write - n;
+        (back & mask).store (newer);
+        ((back - one) & mask).store (older);
+        for (int k = 0; k < 4; ++k)
+        {
+            r0[k] = allpassData[o + (size_t)k][newer[k]];
+            r1[k] = allpassData[o + (size_t)k][older[k]];
+        }
+        const Float4 first = Float4::load (r0);
+        const Float4 y = first + (Float4::load (r1) - first) * f;
+        const Float4 w = state2 - allpassGain * y;
+        w.store (written);
+        write.store (writes);
+        for (int k = 0; k < 4; ++k)
+            allpassData[o + (size_t)k][writes[k]] = written[k];
+        ((write + one) & mask).store (&allpassWrite[o]);
+        Float4 a = allpassGain * w + y;
+
+        if (saturation >= 0.001f)
+        {
+            const Float4 cubic = a - a * a * a / Float4::broadcast (3.0f);
+            const Float4 clipped =
+                select (greater (a, unit), unit, select (less (a, minusUnit), minusUnit, cubic));
+            a = a + (clipped - a) * Float4::broadcast (saturation);
+        }
+        a.store (written);
+        const Int4 lineWrites = Int4::load (&lineWrite[o]);
+        lineWrites.store (writes);
+        for (int k = 0; k < 4; ++k)
+            lineData[o + (size_t)k][writes[k]] = written[k];
+        ((lineWrites + one) & Int4::load (&lineMasks[o])).store (&lineWrite[o]);
+    }
+}
+
 float ReverbEffect::processSample (float mono, float& rightOut) noexcept
 {
     // Only multiples of 16 and 64 matter, so the counter wraps at a power of two instead of overflowing.
@@ -395,11 +604,7 @@ float ReverbEffect::processSample (float mono, float& rightOut) noexcept
 
     float early = 0.0f;
     for (int j = 0; j < 8; ++j)
-    {
-        const float distance =
-            clampForIndex ((float)earlyTaps[(size_t)j] * earlyScale, 1.0f, (float)predelayMask);
-        early += kEarlyTapGains[j] * readPredelay ((int)distance);
-    }
+        early += kEarlyTapGains[j] * readPredelay (earlyDistances[(size_t)j]);
 
     mainPhase += lfoRateFactor * mainLfoIncrement;
     const float m = fastSin (mainPhase) * modulationAmount;
@@ -424,32 +629,22 @@ float ReverbEffect::processSample (float mono, float& rightOut) noexcept
     {
         for (int i = 0; i < numLines; ++i)
         {
-            auto& mod = modulation[(size_t)i];
-            mod.timeToNext -= 16.0f / sampleRate;
-            if (mod.timeToNext <= 0.0f)
+            auto& timeToNext = modulationTimeToNext[(size_t)i];
+            timeToNext -= 16.0f / sampleRate;
+            if (timeToNext <= 0.0f)
             {
                 uint32_t second = 0;
                 const uint32_t first = nextRandomPair (second);
                 const float u = (float)(first >> 8) / 16777216.0f;
                 const float u2 = (float)(second >> 8) / 16777216.0f;
-                mod.target = (2.0f * u - 1.0f) * modulationRange * modulationScales[(size_t)i];
-                mod.timeToNext = 0.03f + 0.09f * u2;
+                modulationTargets[(size_t)i] =
+                    (2.0f * u - 1.0f) * modulationRange * modulationScales[(size_t)i];
+                timeToNext = 0.03f + 0.09f * u2;
             }
         }
     }
 
-    std::array<float, numLines> outs;
-    std::array<float, numLines> mix;
-    for (int i = 0; i < numLines; ++i)
-    {
-        auto& mod = modulation[(size_t)i];
-        mod.offset += (mod.target - mod.offset) * modulationSmoothing;
-        const float limit = (float)lines[(size_t)i].buffer.size() - 4.0f;
-        const float length = nominalLineLength (i) + mod.offset;
-        const float readLength = length < 24.0f ? 24.0f : clampForIndex (length, 24.0f, limit);
-        outs[(size_t)i] = readLine (i, readLength);
-        mix[(size_t)i] = outs[(size_t)i] + kInjectionSigns[i] * 0.25f * injection;
-    }
+    readLines (injection);
 
     const int previousCountdown = polarityCountdown--;
     if (previousCountdown <= 1)
@@ -459,45 +654,7 @@ float ReverbEffect::processSample (float mono, float& rightOut) noexcept
         polarityCountdown = countdownLow + (int)(first % (uint32_t)(countdownHigh - countdownLow + 1));
         polarities[second % 16] = -polarities[second % 16];
     }
-    for (int i = 0; i < numLines; ++i)
-        mix[(size_t)i] *= polarities[(size_t)i];
-
-    // Fast Walsh-Hadamard transform, natural order.
-    for (int span = 1; span < numLines; span <<= 1)
-        for (int start = 0; start < numLines; start += 2 * span)
-            for (int k = start; k < start + span; ++k)
-            {
-                const float a = mix[(size_t)k];
-                const float b = mix[(size_t)(k + span)];
-                mix[(size_t)k] = a + b;
-                mix[(size_t)(k + span)] = a - b;
-            }
-
-    const float saturation = 0.08f * (1.0f - smoothedDecay);
-    for (int i = 0; i < numLines; ++i)
-    {
-        const float v = 0.25f * mix[(size_t)swapLowBits (i)];
-        const float h = highPasses[(size_t)i].process (v);
-        auto& filter = decayFilters[(size_t)i];
-        filter.state1 = h + (filter.state1 - h) * filter.pole;
-        const float gs = filter.gain * filter.state1;
-        filter.state2 = gs + (filter.state2 - gs) * filter.dampingPole;
-
-        auto& phase = allpassPhases[(size_t)i];
-        float a = lineAllpasses[(size_t)i].process (filter.state2, 3.0f * fastSin (phase));
-        phase += allpassPhaseIncrement;
-        if (phase >= kTwoPi)
-            phase -= kTwoPi;
-
-        if (saturation >= 0.001f)
-        {
-            const float clipped = a > 1.0f ? 1.0f : (a < -1.0f ? -1.0f : a - a * a * a / 3.0f);
-            a += (clipped - a) * saturation;
-        }
-        auto& line = lines[(size_t)i];
-        line.buffer[(size_t)line.writeIndex] = a;
-        line.writeIndex = (line.writeIndex + 1) & line.mask;
-    }
+    mixAndWriteLines();
 
     float left = 0.0f;
     float right = 0.0f;
@@ -509,18 +666,10 @@ float ReverbEffect::processSample (float mono, float& rightOut) noexcept
     left *= 0.25f;
     right *= 0.25f;
 
-    const auto extraTap = [this] (const ExtraTap& tap)
-    {
-        const float limit = (float)lines[(size_t)tap.line].buffer.size() - 4.0f;
-        const float nominal = nominalLineLength (tap.line);
-        const float length =
-            nominal < 24.0f ? 24.0f * tap.fraction : tap.fraction * std::min (limit, nominal);
-        return tap.gain * readLine (tap.line, clampForIndex (length, 0.0f, limit));
-    };
     for (int t = 0; t < 3; ++t)
     {
-        left += extraTap (kLeftTaps[t]);
-        right += extraTap (kRightTaps[t]);
+        left += kLeftTaps[t].gain * readLine (kLeftTaps[t].line, extraTapDelays[(size_t)t]);
+        right += kRightTaps[t].gain * readLine (kRightTaps[t].line, extraTapDelays[(size_t)t + 3]);
     }
 
     const float c = 0.5f - 0.5f * smoothedWidth;
@@ -547,8 +696,8 @@ float ReverbEffect::processSample (float mono, float& rightOut) noexcept
     const float shimmerTarget = !clearing && smoothedSize > 0.5f ? 0.3f * smoothedSize - 0.15f : 0.0f;
     shimmer += (shimmerTarget - shimmer) * 0.01f;
     const bool shimmerOn = shimmer > 0.001f;
-    const float octaveLeft = octaveShifters[0].process (left, shimmerOn);
-    const float octaveRight = octaveShifters[1].process (right, shimmerOn);
+    float octaveLeft = 0.0f, octaveRight = 0.0f;
+    octaveShifter.process (left, right, octaveLeft, octaveRight, shimmerOn);
     if (shimmerOn)
     {
         left += (octaveLeft - left) * shimmer;
