@@ -289,9 +289,9 @@ void ReverbEffect::updateLengths() noexcept
             (int)clampForIndex ((float)earlyTaps[(size_t)j] * earlyScale, 1.0f, (float)predelayMask);
 }
 
-float ReverbEffect::readLine (int lineNumber, float delay) const noexcept
+float ReverbEffect::readLine (int lineNumber, float delay, int written) const noexcept
 {
-    if (!primed && delay + 2.0f > (float)primingCount)
+    if (!primed && delay + 2.0f > (float)written)
         return 0.0f;
     const int n = (int)delay;
     const float f = delay - (float)n;
@@ -342,9 +342,9 @@ void ReverbEffect::refresh() noexcept
                   : 24.0f;
 }
 
-float ReverbEffect::readPredelay (int distance) const noexcept
+float ReverbEffect::readPredelay (int distance, int written) const noexcept
 {
-    if (!primed && distance > primingCount)
+    if (!primed && distance > written)
         return 0.0f;
     return predelay[(size_t)((predelayWrite - distance) & predelayMask)];
 }
@@ -399,23 +399,36 @@ void ReverbEffect::process (const float* inLeft, const float* inRight, float* ou
         return;
     }
 
-    for (int i = 0; i < numSamples; ++i)
+    // Chunks end before every sample whose counter is a multiple of 16, so that the refresh and the
+    // new modulation targets can only fall on a chunk's first sample.
+    for (int start = 0; start < numSamples;)
     {
-        // Both inputs are read before either output is written: the pointers may be the same buffer.
-        // A non-finite input sample counts as silence so that it cannot poison the network.
-        const float xl = finiteOrZero (inLeft[i]);
-        const float xr = finiteOrZero (inRight[i]);
-        float right = 0.0f;
-        const float left = processSample ((xl + xr) * 0.5f, right);
-
-        const float yl = xl * (1.0f - smoothedWet) + smoothedWet * wetGain * left;
-        const float yr = xr * (1.0f - smoothedWet) + smoothedWet * wetGain * right;
-        outLeft[i] = finiteOrZero (yl);
-        outRight[i] = finiteOrZero (yr);
+        const int firstCounter = (sampleCounter + 1) & 0x3fffffff;
+        const int n = std::min (numSamples - start, 16 - (firstCounter & 15));
+        processChunk (inLeft + start, inRight + start, outLeft + start, outRight + start, n);
+        start += n;
     }
 }
 
-void ReverbEffect::readLines (float injection) noexcept
+void ReverbEffect::updateModulationTargets() noexcept
+{
+    for (int i = 0; i < numLines; ++i)
+    {
+        auto& timeToNext = modulationTimeToNext[(size_t)i];
+        timeToNext -= 16.0f / sampleRate;
+        if (timeToNext <= 0.0f)
+        {
+            uint32_t second = 0;
+            const uint32_t first = nextRandomPair (second);
+            const float u = (float)(first >> 8) / 16777216.0f;
+            const float u2 = (float)(second >> 8) / 16777216.0f;
+            modulationTargets[(size_t)i] = (2.0f * u - 1.0f) * modulationRange * modulationScales[(size_t)i];
+            timeToNext = 0.03f + 0.09f * u2;
+        }
+    }
+}
+
+void ReverbEffect::readLines (float injection, int written) noexcept
 {
     using namespace reverb_simd;
     const Float4 smoothing = Float4::broadcast (modulationSmoothing);
@@ -446,7 +459,7 @@ void ReverbEffect::readLines (float injection) noexcept
         const Float4 first = Float4::load (r0);
         Float4 out = first + (Float4::load (r1) - first) * f;
         if (!primed)
-            out = select (greater (delay + Float4::broadcast (2.0f), Float4::broadcast ((float)primingCount)),
+            out = select (greater (delay + Float4::broadcast (2.0f), Float4::broadcast ((float)written)),
                           Float4::broadcast (0.0f), out);
         out.store (&outs[(size_t)g]);
         (out + Float4::load (&kInjectionWeights[g]) * injected).store (&mix[(size_t)g]);
@@ -466,7 +479,7 @@ void ReverbEffect::wrapAllpassPhases() noexcept
     }
 }
 
-void ReverbEffect::mixAndWriteLines() noexcept
+void ReverbEffect::mixAndWriteLines (float saturation) noexcept
 {
     using namespace reverb_simd;
     Float4 v[4];
@@ -500,7 +513,6 @@ void ReverbEffect::mixAndWriteLines() noexcept
     if (outOfRange)
         wrapAllpassPhases();
 
-    const float saturation = 0.08f * (1.0f - smoothedDecay);
     const Float4 sinDenominator = Float4::broadcast (5.0f * kPi * kPi);
     const Float4 phaseIncrement = Float4::broadcast (allpassPhaseIncrement);
     const Float4 allpassGain = Float4::broadcast (0.6f);
@@ -580,133 +592,169 @@ void ReverbEffect::mixAndWriteLines() noexcept
     }
 }
 
-float ReverbEffect::processSample (float mono, float& rightOut) noexcept
+void ReverbEffect::processChunk (const float* inLeft, const float* inRight, float* outLeft, float* outRight,
+                                 int n) noexcept
 {
-    // Only multiples of 16 and 64 matter, so the counter wraps at a power of two instead of overflowing.
-    sampleCounter = (sampleCounter + 1) & 0x3fffffff;
+    // The chunk is processed stage by stage (control, input diffusion, network, output), each stage
+    // over all its samples: within a stage no sample waits on the one before, which keeps the
+    // processor busy. This is the per-sample order of operations: the delay lines are read at least
+    // 24 samples back and a chunk is at most 16 samples long, so the network never reads what this
+    // chunk writes, and every stage reads the same values it would have read sample by sample.
+    alignas (16) float dryLeft[16], dryRight[16], injection[16], lfo[16], wetLeft[16], wetRight[16];
+    float saturation[16], widthMix[16], wet[16], size[16];
+    int predelaySamples[16];
 
-    smoothedSize += (targetSize - smoothedSize) * 0.002f;
-    smoothedPredelayMs += (targetPredelayMs - smoothedPredelayMs) * 0.05f;
-    smoothedDecay += (targetDecay - smoothedDecay) * 0.01f;
-    smoothedWidth += (targetWidth - smoothedWidth) * 0.005f;
-    smoothedWet += (targetWet - smoothedWet) * 0.005f;
-    smoothedFeedback += (targetFeedback - smoothedFeedback) * 0.01f;
+    // Both inputs are read before any output is written: the pointers may be the same buffer. A
+    // non-finite input sample counts as silence so that it cannot poison the network.
+    for (int k = 0; k < n; ++k)
+    {
+        dryLeft[k] = finiteOrZero (inLeft[k]);
+        dryRight[k] = finiteOrZero (inRight[k]);
+    }
 
-    if (sampleCounter % 64 == 0)
-        refresh();
+    for (int k = 0; k < n; ++k)
+    {
+        // Only multiples of 16 and 64 matter, so the counter wraps at a power of two instead of
+        // overflowing.
+        sampleCounter = (sampleCounter + 1) & 0x3fffffff;
 
-    // Predelay and early reflections.
-    const int delay =
-        (int)clampForIndex (smoothedPredelayMs * 0.001f * sampleRate, 0.0f, (float)predelayMask);
-    const float predelayed = delay < 1 ? mono : readPredelay (delay);
-    predelay[(size_t)predelayWrite] = mono;
-    predelayWrite = (predelayWrite + 1) & predelayMask;
+        smoothedSize += (targetSize - smoothedSize) * 0.002f;
+        smoothedPredelayMs += (targetPredelayMs - smoothedPredelayMs) * 0.05f;
+        smoothedDecay += (targetDecay - smoothedDecay) * 0.01f;
+        smoothedWidth += (targetWidth - smoothedWidth) * 0.005f;
+        smoothedWet += (targetWet - smoothedWet) * 0.005f;
+        smoothedFeedback += (targetFeedback - smoothedFeedback) * 0.01f;
 
-    float early = 0.0f;
-    for (int j = 0; j < 8; ++j)
-        early += kEarlyTapGains[j] * readPredelay (earlyDistances[(size_t)j]);
+        if (sampleCounter % 64 == 0)
+            refresh();
+        if (sampleCounter % 16 == 0)
+            updateModulationTargets();
 
-    mainPhase += lfoRateFactor * mainLfoIncrement;
-    const float m = fastSin (mainPhase) * modulationAmount;
-    const auto fixedMod = [m] (int j)
+        predelaySamples[k] =
+            (int)clampForIndex (smoothedPredelayMs * 0.001f * sampleRate, 0.0f, (float)predelayMask);
+        saturation[k] = 0.08f * (1.0f - smoothedDecay);
+        widthMix[k] = 0.5f - 0.5f * smoothedWidth;
+        wet[k] = smoothedWet;
+        size[k] = smoothedSize;
+    }
+
+    const auto fixedMod = [] (int j, float m)
     { return kFixedAllpasses[j].modulationScale * kFixedAllpasses[j].modulationMultiplier * m; };
 
-    // Branching input diffusion.
-    const float a1 = fixedAllpasses[0].process (predelayed, fixedMod (0));
-    const float a2 = fixedAllpasses[1].process (a1, fixedMod (1));
-    const float a3 = fixedAllpasses[2].process (a1, fixedMod (2));
-    const float a4 = fixedAllpasses[3].process (a2, fixedMod (3));
-    const float a5 = fixedAllpasses[4].process (a3, fixedMod (4));
-    const float a6 = fixedAllpasses[5].process ((a4 + a5) * 0.5f, fixedMod (5));
-
-    const float mixed = a6 + (early - a6) * earlyMix;
-    const float previous8 = injectionRing[(size_t)((injectionIndex - 8) & 15)];
-    injectionRing[(size_t)injectionIndex] = mixed;
-    injectionIndex = (injectionIndex + 1) & 15;
-    const float injection = 0.55f * mixed - 0.2f * previous8;
-
-    if (sampleCounter % 16 == 0)
+    // Predelay, early reflections and the branching input diffusion.
+    for (int k = 0; k < n; ++k)
     {
+        const float mono = (dryLeft[k] + dryRight[k]) * 0.5f;
+        const int written = primingCount + k;
+        const float predelayed = predelaySamples[k] < 1 ? mono : readPredelay (predelaySamples[k], written);
+        predelay[(size_t)predelayWrite] = mono;
+        predelayWrite = (predelayWrite + 1) & predelayMask;
+
+        float early = 0.0f;
+        for (int j = 0; j < 8; ++j)
+            early += kEarlyTapGains[j] * readPredelay (earlyDistances[(size_t)j], written);
+
+        mainPhase += lfoRateFactor * mainLfoIncrement;
+        const float m = fastSin (mainPhase) * modulationAmount;
+        lfo[k] = m;
+
+        const float a1 = fixedAllpasses[0].process (predelayed, fixedMod (0, m));
+        const float a2 = fixedAllpasses[1].process (a1, fixedMod (1, m));
+        const float a3 = fixedAllpasses[2].process (a1, fixedMod (2, m));
+        const float a4 = fixedAllpasses[3].process (a2, fixedMod (3, m));
+        const float a5 = fixedAllpasses[4].process (a3, fixedMod (4, m));
+        const float a6 = fixedAllpasses[5].process ((a4 + a5) * 0.5f, fixedMod (5, m));
+
+        const float mixed = a6 + (early - a6) * earlyMix;
+        const float previous8 = injectionRing[(size_t)((injectionIndex - 8) & 15)];
+        injectionRing[(size_t)injectionIndex] = mixed;
+        injectionIndex = (injectionIndex + 1) & 15;
+        injection[k] = 0.55f * mixed - 0.2f * previous8;
+    }
+
+    // The line network.
+    for (int k = 0; k < n; ++k)
+    {
+        const int written = primingCount + k;
+        readLines (injection[k], written);
+
+        const int previousCountdown = polarityCountdown--;
+        if (previousCountdown <= 1)
+        {
+            uint32_t second = 0;
+            const uint32_t first = nextRandomPair (second);
+            polarityCountdown = countdownLow + (int)(first % (uint32_t)(countdownHigh - countdownLow + 1));
+            polarities[second % 16] = -polarities[second % 16];
+        }
+        mixAndWriteLines (saturation[k]);
+
+        float left = 0.0f;
+        float right = 0.0f;
         for (int i = 0; i < numLines; ++i)
         {
-            auto& timeToNext = modulationTimeToNext[(size_t)i];
-            timeToNext -= 16.0f / sampleRate;
-            if (timeToNext <= 0.0f)
-            {
-                uint32_t second = 0;
-                const uint32_t first = nextRandomPair (second);
-                const float u = (float)(first >> 8) / 16777216.0f;
-                const float u2 = (float)(second >> 8) / 16777216.0f;
-                modulationTargets[(size_t)i] =
-                    (2.0f * u - 1.0f) * modulationRange * modulationScales[(size_t)i];
-                timeToNext = 0.03f + 0.09f * u2;
-            }
+            left += kLeftSigns[i] * outs[(size_t)i];
+            right += kRightSigns[i] * outs[(size_t)i];
         }
+        left *= 0.25f;
+        right *= 0.25f;
+
+        for (int t = 0; t < 3; ++t)
+        {
+            left += kLeftTaps[t].gain * readLine (kLeftTaps[t].line, extraTapDelays[(size_t)t], written);
+            right +=
+                kRightTaps[t].gain * readLine (kRightTaps[t].line, extraTapDelays[(size_t)t + 3], written);
+        }
+        wetLeft[k] = left;
+        wetRight[k] = right;
     }
 
-    readLines (injection);
-
-    const int previousCountdown = polarityCountdown--;
-    if (previousCountdown <= 1)
-    {
-        uint32_t second = 0;
-        const uint32_t first = nextRandomPair (second);
-        polarityCountdown = countdownLow + (int)(first % (uint32_t)(countdownHigh - countdownLow + 1));
-        polarities[second % 16] = -polarities[second % 16];
-    }
-    mixAndWriteLines();
-
-    float left = 0.0f;
-    float right = 0.0f;
-    for (int i = 0; i < numLines; ++i)
-    {
-        left += kLeftSigns[i] * outs[(size_t)i];
-        right += kRightSigns[i] * outs[(size_t)i];
-    }
-    left *= 0.25f;
-    right *= 0.25f;
-
-    for (int t = 0; t < 3; ++t)
-    {
-        left += kLeftTaps[t].gain * readLine (kLeftTaps[t].line, extraTapDelays[(size_t)t]);
-        right += kRightTaps[t].gain * readLine (kRightTaps[t].line, extraTapDelays[(size_t)t + 3]);
-    }
-
-    const float c = 0.5f - 0.5f * smoothedWidth;
-    const float wideLeft = left + (right - left) * c;
-    const float wideRight = right + (left - right) * c;
-
+    // Width, output diffusion, tone, DC blocking, shimmer and the dry/wet mix.
     const auto knee = [] (float v)
     { return v > 0.98f ? 0.882f + 0.1f * v : (v < -0.98f ? -0.882f + 0.1f * v : v); };
-    left =
-        fixedAllpasses[7].process (fixedAllpasses[6].process (knee (wideLeft), fixedMod (6)), fixedMod (7));
-    right =
-        fixedAllpasses[9].process (fixedAllpasses[8].process (knee (wideRight), fixedMod (8)), fixedMod (9));
-
-    auto& toneL = tone[0];
-    toneL.state = toneL.inputCoef * left + toneL.stateCoef * toneL.state;
-    left = 0.98f * toneL.state + 0.02f * left;
-    auto& toneR = tone[1];
-    toneR.state = toneR.inputCoef * right + toneR.stateCoef * toneR.state;
-    right = 0.98f * toneR.state + 0.02f * right;
-
-    left = dcBlockers[0].process (left);
-    right = dcBlockers[1].process (right);
-
-    const float shimmerTarget = !clearing && smoothedSize > 0.5f ? 0.3f * smoothedSize - 0.15f : 0.0f;
-    shimmer += (shimmerTarget - shimmer) * 0.01f;
-    const bool shimmerOn = shimmer > 0.001f;
-    float octaveLeft = 0.0f, octaveRight = 0.0f;
-    octaveShifter.process (left, right, octaveLeft, octaveRight, shimmerOn);
-    if (shimmerOn)
+    for (int k = 0; k < n; ++k)
     {
-        left += (octaveLeft - left) * shimmer;
-        right += (octaveRight - right) * shimmer;
+        const float c = widthMix[k];
+        const float wideLeft = wetLeft[k] + (wetRight[k] - wetLeft[k]) * c;
+        const float wideRight = wetRight[k] + (wetLeft[k] - wetRight[k]) * c;
+
+        const float m = lfo[k];
+        float left = fixedAllpasses[7].process (fixedAllpasses[6].process (knee (wideLeft), fixedMod (6, m)),
+                                                fixedMod (7, m));
+        float right = fixedAllpasses[9].process (
+            fixedAllpasses[8].process (knee (wideRight), fixedMod (8, m)), fixedMod (9, m));
+
+        auto& toneL = tone[0];
+        toneL.state = toneL.inputCoef * left + toneL.stateCoef * toneL.state;
+        left = 0.98f * toneL.state + 0.02f * left;
+        auto& toneR = tone[1];
+        toneR.state = toneR.inputCoef * right + toneR.stateCoef * toneR.state;
+        right = 0.98f * toneR.state + 0.02f * right;
+
+        left = dcBlockers[0].process (left);
+        right = dcBlockers[1].process (right);
+
+        const float shimmerTarget = !clearing && size[k] > 0.5f ? 0.3f * size[k] - 0.15f : 0.0f;
+        shimmer += (shimmerTarget - shimmer) * 0.01f;
+        const bool shimmerOn = shimmer > 0.001f;
+        float octaveLeft = 0.0f, octaveRight = 0.0f;
+        octaveShifter.process (left, right, octaveLeft, octaveRight, shimmerOn);
+        if (shimmerOn)
+        {
+            left += (octaveLeft - left) * shimmer;
+            right += (octaveRight - right) * shimmer;
+        }
+
+        const float yl = dryLeft[k] * (1.0f - wet[k]) + wet[k] * wetGain * left;
+        const float yr = dryRight[k] * (1.0f - wet[k]) + wet[k] * wetGain * right;
+        outLeft[k] = finiteOrZero (yl);
+        outRight[k] = finiteOrZero (yr);
     }
 
-    if (!primed && ++primingCount >= longestBuffer)
-        primed = true;
-
-    rightOut = right;
-    return left;
+    // Each sample counts towards priming until the longest buffer has been written once; no read
+    // reaches that far, so a count past it changes nothing within the chunk.
+    if (!primed)
+    {
+        primingCount = std::min (primingCount + n, longestBuffer);
+        primed = primingCount >= longestBuffer;
+    }
 }

@@ -52,14 +52,16 @@ private:
     void updateLengths() noexcept;
     void refresh() noexcept;
     float nominalLineLength (int line) const noexcept;
-    float readLine (int line, float delay) const noexcept;
-    float readPredelay (int distance) const noexcept;
+    float readLine (int line, float delay, int written) const noexcept;
+    float readPredelay (int distance, int written) const noexcept;
     uint32_t nextRandomPair (uint32_t& second) noexcept;
     void advanceClearing() noexcept;
     void wrapAllpassPhases() noexcept;
-    void readLines (float injection) noexcept;
-    void mixAndWriteLines() noexcept;
-    float processSample (float mono, float& right) noexcept;
+    void updateModulationTargets() noexcept;
+    void readLines (float injection, int written) noexcept;
+    void mixAndWriteLines (float saturation) noexcept;
+    void processChunk (const float* inLeft, const float* inRight, float* outLeft, float* outRight,
+                       int n) noexcept;
 
     float sampleRate;
 
