@@ -88,6 +88,7 @@ float finiteOrZero (float v) noexcept
     return std::isfinite (v) ? v : 0.0f;
 }
 
+alignas (16) constexpr int32_t kLaneNumbers[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
 } // namespace
 
 ReverbEffect::ReverbEffect (float newSampleRate)
@@ -102,36 +103,35 @@ ReverbEffect::ReverbEffect (float newSampleRate)
     for (int j = 0; j < 8; ++j)
         earlyTaps[(size_t)j] = atThisRate (kEarlyTapTimes[j]);
 
+    // Each line's samples follow one guard sample that mirrors the line's last sample, so that the
+    // two neighbours of an interpolated read always sit next to each other in memory.
     longestBuffer = (int)predelay.size();
-    std::array<int, numLines> lineSizes{}, allpassSizes{};
-    size_t lineTotal = 0, allpassTotal = 0;
+    int longestAllpass = 1;
+    size_t lineTotal = 0;
     for (int i = 0; i < numLines; ++i)
     {
         baseLengths[(size_t)i] = atThisRate (kBaseLengths[i]);
-        lineSizes[(size_t)i] = nextPowerOfTwoAtLeast (3 * baseLengths[(size_t)i] + 3 * i + 10);
-        lineTotal += (size_t)lineSizes[(size_t)i];
-        longestBuffer = std::max (longestBuffer, lineSizes[(size_t)i]);
+        const int size = nextPowerOfTwoAtLeast (3 * baseLengths[(size_t)i] + 3 * i + 10);
+        lineStarts[(size_t)i] = (int32_t)lineTotal + 1;
+        lineTotal += (size_t)size + 1;
+        lineMasks[(size_t)i] = size - 1;
+        lineLimits[(size_t)i] = (float)size - 4.0f;
+        longestBuffer = std::max (longestBuffer, size);
+        lineClockMask = std::max (lineClockMask, size - 1);
 
         int apLength = atThisRate (kAllpassLengths[i]);
         if (apLength < 5)
             apLength = 4;
         allpassLengths[(size_t)i] = (float)apLength;
-        allpassSizes[(size_t)i] = nextPowerOfTwoAtLeast (apLength + 4);
-        allpassTotal += (size_t)allpassSizes[(size_t)i];
+        longestAllpass = std::max (longestAllpass, nextPowerOfTwoAtLeast (apLength + 4));
     }
     lineStorage.assign (lineTotal, 0.0f);
-    allpassStorage.assign (allpassTotal, 0.0f);
-    lineTotal = allpassTotal = 0;
+    // The line allpasses move together, so they share one ring of rows of 16 samples (one per
+    // line), as long as the longest of them needs, after one guard row mirroring the last row.
+    allpassRowMask = longestAllpass - 1;
+    allpassStorage.assign ((size_t)(longestAllpass + 1) * numLines, 0.0f);
     for (int i = 0; i < numLines; ++i)
     {
-        lineData[(size_t)i] = lineStorage.data() + lineTotal;
-        lineTotal += (size_t)lineSizes[(size_t)i];
-        lineMasks[(size_t)i] = lineSizes[(size_t)i] - 1;
-        lineLimits[(size_t)i] = (float)lineSizes[(size_t)i] - 4.0f;
-        allpassData[(size_t)i] = allpassStorage.data() + allpassTotal;
-        allpassTotal += (size_t)allpassSizes[(size_t)i];
-        allpassMasks[(size_t)i] = allpassSizes[(size_t)i] - 1;
-
         const float cutoff = std::clamp (35.0f + 35.0f * lineHash (i, 0x6ED58F6Bu), 35.0f, 70.0f);
         const float e = std::exp (-kTwoPi * cutoff / sampleRate);
         highPassA0[(size_t)i] = (1.0f + e) / 2.0f;
@@ -198,12 +198,12 @@ void ReverbEffect::resetRunningState() noexcept
         decayState1[(size_t)i] = 0.0f;
         dampingPole[(size_t)i] = restingDampingPole;
         decayState2[(size_t)i] = 0.0f;
-        allpassWrite[(size_t)i] = 0;
         modulationOffsets[(size_t)i] = modulationTargets[(size_t)i] = modulationTimeToNext[(size_t)i] = 0.0f;
         allpassPhases[(size_t)i] = (float)i * kPi / 8.0f;
         lineOffsets[(size_t)i] = 1.5f + 5.0f * lineHash (i, 0x84286075u);
     }
     std::fill (allpassStorage.begin(), allpassStorage.end(), 0.0f);
+    allpassClock = 0;
     for (auto& ap : fixedAllpasses)
         ap.clear();
     for (auto& t : tone)
@@ -295,11 +295,10 @@ float ReverbEffect::readLine (int lineNumber, float delay, int written) const no
         return 0.0f;
     const int n = (int)delay;
     const float f = delay - (float)n;
-    const float* data = lineData[(size_t)lineNumber];
-    const int write = lineWrite[(size_t)lineNumber];
+    const float* data = lineStorage.data() + lineStarts[(size_t)lineNumber];
     const int mask = lineMasks[(size_t)lineNumber];
-    const float r0 = data[(write - n) & mask];
-    const float r1 = data[(write - n - 1) & mask];
+    const float r0 = data[(lineClock - n) & mask];
+    const float r1 = data[(lineClock - n - 1) & mask];
     return r0 + (r1 - r0) * f;
 }
 
@@ -434,8 +433,9 @@ void ReverbEffect::readLines (float injection, int written) noexcept
     const Float4 smoothing = Float4::broadcast (modulationSmoothing);
     const Float4 shortest = Float4::broadcast (24.0f);
     const Float4 injected = Float4::broadcast (injection);
-    const Int4 one = Int4::broadcast (1);
-    alignas (16) int32_t newer[4], older[4];
+    const Int4 clock = Int4::broadcast (lineClock);
+    const float* lines = lineStorage.data();
+    alignas (16) int32_t at[4];
     for (int g = 0; g < numLines; g += 4)
     {
         Float4 offset = Float4::load (&modulationOffsets[(size_t)g]);
@@ -446,18 +446,10 @@ void ReverbEffect::readLines (float injection, int written) noexcept
         const Float4 delay = max (min (Float4::load (&lineLimits[(size_t)g]), length), shortest);
         const Int4 n = truncate (delay);
         const Float4 f = delay - toFloat (n);
-        const Int4 mask = Int4::load (&lineMasks[(size_t)g]);
-        const Int4 back = Int4::load (&lineWrite[(size_t)g]) - n;
-        (back & mask).store (newer);
-        ((back - one) & mask).store (older);
-        alignas (16) float r0[4], r1[4];
-        for (int k = 0; k < 4; ++k)
-        {
-            r0[k] = lineData[(size_t)(g + k)][newer[k]];
-            r1[k] = lineData[(size_t)(g + k)][older[k]];
-        }
-        const Float4 first = Float4::load (r0);
-        Float4 out = first + (Float4::load (r1) - first) * f;
+        (((clock - n) & Int4::load (&lineMasks[(size_t)g])) + Int4::load (&lineStarts[(size_t)g])).store (at);
+        Float4 second, first;
+        loadNeighbours (lines, at, second, first);
+        Float4 out = first + (second - first) * f;
         if (!primed)
             out = select (greater (delay + Float4::broadcast (2.0f), Float4::broadcast ((float)written)),
                           Float4::broadcast (0.0f), out);
@@ -518,8 +510,11 @@ void ReverbEffect::mixAndWriteLines (float saturation) noexcept
     const Float4 allpassGain = Float4::broadcast (0.6f);
     const Float4 unit = Float4::broadcast (1.0f), minusUnit = Float4::broadcast (-1.0f);
     const Int4 one = Int4::broadcast (1);
-    alignas (16) int32_t newer[4], older[4], writes[4];
-    alignas (16) float r0[4], r1[4], written[4];
+    float* const lines = lineStorage.data();
+    float* const allpassRing = allpassStorage.data();
+    float* const allpassRow = allpassRing + (allpassClock + 1) * numLines;
+    alignas (16) int32_t at[4];
+    alignas (16) float values[4];
     for (int g = 0; g < 4; ++g)
     {
         const size_t o = (size_t)(4 * g);
@@ -556,24 +551,21 @@ void ReverbEffect::mixAndWriteLines (float saturation) noexcept
         const Float4 d = max (min (length + Float4::broadcast (3.0f), length + modulation), unit);
         const Int4 n = truncate (d);
         const Float4 f = d - toFloat (n);
-        const Int4 write = Int4::load (&allpassWrite[o]);
-        const Int4 mask = Int4::load (&allpassMasks[o]);
-        const Int4 back = write - n;
-        (back & mask).store (newer);
-        ((back - one) & mask).store (older);
+        // Row r of the shared allpass ring is stored at row r + 1, after the guard row.
+        const Int4 row = (Int4::broadcast (allpassClock) - n) & Int4::broadcast (allpassRowMask);
+        (times16 (row + one) + Int4::load (&kLaneNumbers[o])).store (at);
+        alignas (16) float r0[4], r1[4];
         for (int k = 0; k < 4; ++k)
         {
-            r0[k] = allpassData[o + (size_t)k][newer[k]];
-            r1[k] = allpassData[o + (size_t)k][older[k]];
+            r0[k] = allpassRing[at[k]];
+            r1[k] = allpassRing[at[k] - numLines];
         }
         const Float4 first = Float4::load (r0);
         const Float4 y = first + (Float4::load (r1) - first) * f;
         const Float4 w = state2 - allpassGain * y;
-        w.store (written);
-        write.store (writes);
-        for (int k = 0; k < 4; ++k)
-            allpassData[o + (size_t)k][writes[k]] = written[k];
-        ((write + one) & mask).store (&allpassWrite[o]);
+        storeUnaligned (allpassRow + o, w);
+        if (allpassClock == allpassRowMask)
+            storeUnaligned (allpassRing + o, w);
         Float4 a = allpassGain * w + y;
 
         if (saturation >= 0.001f)
@@ -583,13 +575,18 @@ void ReverbEffect::mixAndWriteLines (float saturation) noexcept
                 select (greater (a, unit), unit, select (less (a, minusUnit), minusUnit, cubic));
             a = a + (clipped - a) * Float4::broadcast (saturation);
         }
-        a.store (written);
-        const Int4 lineWrites = Int4::load (&lineWrite[o]);
-        lineWrites.store (writes);
+        a.store (values);
+        (Int4::broadcast (lineClock) & Int4::load (&lineMasks[o])).store (at);
         for (int k = 0; k < 4; ++k)
-            lineData[o + (size_t)k][writes[k]] = written[k];
-        ((lineWrites + one) & Int4::load (&lineMasks[o])).store (&lineWrite[o]);
+            lines[lineStarts[o + (size_t)k] + at[k]] = values[k];
+        // A line's last sample is also kept in its guard, just before its first.
+        if (equal (Int4::load (at), Int4::load (&lineMasks[o])).any())
+            for (int k = 0; k < 4; ++k)
+                if (at[k] == lineMasks[o + (size_t)k])
+                    lines[lineStarts[o + (size_t)k] - 1] = values[k];
     }
+    allpassClock = (allpassClock + 1) & allpassRowMask;
+    lineClock = (lineClock + 1) & lineClockMask;
 }
 
 void ReverbEffect::processChunk (const float* inLeft, const float* inRight, float* outLeft, float* outRight,
@@ -638,34 +635,53 @@ void ReverbEffect::processChunk (const float* inLeft, const float* inRight, floa
         size[k] = smoothedSize;
     }
 
-    const auto fixedMod = [] (int j, float m)
-    { return kFixedAllpasses[j].modulationScale * kFixedAllpasses[j].modulationMultiplier * m; };
+    const auto fixedMod = [] (int j)
+    { return kFixedAllpasses[j].modulationScale * kFixedAllpasses[j].modulationMultiplier; };
 
-    // Predelay, early reflections and the branching input diffusion.
+    // Predelay, early reflections and the main modulation.
+    alignas (16) float predelayed[16], early[16];
+    const float* const earlyGains = kEarlyTapGains;
     for (int k = 0; k < n; ++k)
     {
         const float mono = (dryLeft[k] + dryRight[k]) * 0.5f;
         const int written = primingCount + k;
-        const float predelayed = predelaySamples[k] < 1 ? mono : readPredelay (predelaySamples[k], written);
+        predelayed[k] = predelaySamples[k] < 1 ? mono : readPredelay (predelaySamples[k], written);
         predelay[(size_t)predelayWrite] = mono;
         predelayWrite = (predelayWrite + 1) & predelayMask;
 
-        float early = 0.0f;
-        for (int j = 0; j < 8; ++j)
-            early += kEarlyTapGains[j] * readPredelay (earlyDistances[(size_t)j], written);
+        float sum = 0.0f;
+        if (primed)
+            for (int j = 0; j < 8; ++j)
+                sum += earlyGains[j] *
+                       predelay[(size_t)((predelayWrite - earlyDistances[(size_t)j]) & predelayMask)];
+        else
+            for (int j = 0; j < 8; ++j)
+                sum += earlyGains[j] * readPredelay (earlyDistances[(size_t)j], written);
+        early[k] = sum;
 
         mainPhase += lfoRateFactor * mainLfoIncrement;
-        const float m = fastSin (mainPhase) * modulationAmount;
-        lfo[k] = m;
+        lfo[k] = fastSin (mainPhase) * modulationAmount;
+    }
 
-        const float a1 = fixedAllpasses[0].process (predelayed, fixedMod (0, m));
-        const float a2 = fixedAllpasses[1].process (a1, fixedMod (1, m));
-        const float a3 = fixedAllpasses[2].process (a1, fixedMod (2, m));
-        const float a4 = fixedAllpasses[3].process (a2, fixedMod (3, m));
-        const float a5 = fixedAllpasses[4].process (a3, fixedMod (4, m));
-        const float a6 = fixedAllpasses[5].process ((a4 + a5) * 0.5f, fixedMod (5, m));
+    // The branching input diffusion, one allpass at a time over the chunk: an allpass reads only its
+    // own past, so its samples do not wait on the other allpasses' samples.
+    alignas (16) float a1[16], a2[16], a3[16], a4[16];
+    std::copy (predelayed, predelayed + n, a1);
+    fixedAllpasses[0].processRun (a1, lfo, fixedMod (0), n);
+    std::copy (a1, a1 + n, a2);
+    std::copy (a1, a1 + n, a3);
+    fixedAllpasses[1].processRun (a2, lfo, fixedMod (1), n);
+    fixedAllpasses[2].processRun (a3, lfo, fixedMod (2), n);
+    fixedAllpasses[3].processRun (a2, lfo, fixedMod (3), n);
+    fixedAllpasses[4].processRun (a3, lfo, fixedMod (4), n);
+    for (int k = 0; k < n; ++k)
+        a4[k] = (a2[k] + a3[k]) * 0.5f;
+    fixedAllpasses[5].processRun (a4, lfo, fixedMod (5), n);
 
-        const float mixed = a6 + (early - a6) * earlyMix;
+    for (int k = 0; k < n; ++k)
+    {
+        const float a6 = a4[k];
+        const float mixed = a6 + (early[k] - a6) * earlyMix;
         const float previous8 = injectionRing[(size_t)((injectionIndex - 8) & 15)];
         injectionRing[(size_t)injectionIndex] = mixed;
         injectionIndex = (injectionIndex + 1) & 15;
@@ -716,12 +732,18 @@ void ReverbEffect::processChunk (const float* inLeft, const float* inRight, floa
         const float c = widthMix[k];
         const float wideLeft = wetLeft[k] + (wetRight[k] - wetLeft[k]) * c;
         const float wideRight = wetRight[k] + (wetLeft[k] - wetRight[k]) * c;
+        wetLeft[k] = knee (wideLeft);
+        wetRight[k] = knee (wideRight);
+    }
+    fixedAllpasses[6].processRun (wetLeft, lfo, fixedMod (6), n);
+    fixedAllpasses[7].processRun (wetLeft, lfo, fixedMod (7), n);
+    fixedAllpasses[8].processRun (wetRight, lfo, fixedMod (8), n);
+    fixedAllpasses[9].processRun (wetRight, lfo, fixedMod (9), n);
 
-        const float m = lfo[k];
-        float left = fixedAllpasses[7].process (fixedAllpasses[6].process (knee (wideLeft), fixedMod (6, m)),
-                                                fixedMod (7, m));
-        float right = fixedAllpasses[9].process (
-            fixedAllpasses[8].process (knee (wideRight), fixedMod (8, m)), fixedMod (9, m));
+    for (int k = 0; k < n; ++k)
+    {
+        float left = wetLeft[k];
+        float right = wetRight[k];
 
         auto& toneL = tone[0];
         toneL.state = toneL.inputCoef * left + toneL.stateCoef * toneL.state;

@@ -74,9 +74,10 @@ private:
     // The network runs four lines side by side, so its state is kept line-parallel: one array per
     // quantity, indexed by line. The delay lines share one allocation, as do their allpasses.
     std::vector<float> lineStorage;
-    std::array<float*, numLines> lineData{};
-    alignas (16) std::array<int32_t, numLines> lineWrite{};
+    alignas (16) std::array<int32_t, numLines> lineStarts{};
     alignas (16) std::array<int32_t, numLines> lineMasks{};
+    int lineClock = 0;
+    int lineClockMask = 0;
     std::array<int, numLines> baseLengths{};
     alignas (16) std::array<float, numLines> lineLimits{};
     alignas (16) std::array<float, numLines> nominalLengths{};
@@ -95,9 +96,8 @@ private:
     alignas (16) std::array<float, numLines> highPassOutput{};
 
     std::vector<float> allpassStorage;
-    std::array<float*, numLines> allpassData{};
-    alignas (16) std::array<int32_t, numLines> allpassWrite{};
-    alignas (16) std::array<int32_t, numLines> allpassMasks{};
+    int allpassClock = 0;
+    int allpassRowMask = 0;
     alignas (16) std::array<float, numLines> allpassLengths{};
     alignas (16) std::array<float, numLines> allpassPhases{};
     float allpassPhaseIncrement = 0.0f;

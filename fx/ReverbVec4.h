@@ -117,6 +117,36 @@ inline Float4 swapMiddle (Float4 x) noexcept
 {
     return {_mm_shuffle_ps (x.v, x.v, _MM_SHUFFLE (3, 1, 2, 0))};
 }
+
+/** Lanes where a == b. */
+inline Mask4 equal (Int4 a, Int4 b) noexcept
+{
+    return {_mm_castsi128_ps (_mm_cmpeq_epi32 (a.v, b.v))};
+}
+/** x * 16 per lane. */
+inline Int4 times16 (Int4 x) noexcept
+{
+    return {_mm_slli_epi32 (x.v, 4)};
+}
+/** Reads base[index[k] - 1] and base[index[k]] for the four lanes: the two neighbours an
+    interpolated delay-line read needs, fetched together. */
+inline void loadNeighbours (const float* base, const int32_t* index, Float4& before, Float4& at) noexcept
+{
+    __m128 a = _mm_loadl_pi (_mm_setzero_ps(), (const __m64*)(base + index[0] - 1));
+    a = _mm_loadh_pi (a, (const __m64*)(base + index[1] - 1));
+    __m128 b = _mm_loadl_pi (_mm_setzero_ps(), (const __m64*)(base + index[2] - 1));
+    b = _mm_loadh_pi (b, (const __m64*)(base + index[3] - 1));
+    before.v = _mm_shuffle_ps (a, b, _MM_SHUFFLE (2, 0, 2, 0));
+    at.v = _mm_shuffle_ps (a, b, _MM_SHUFFLE (3, 1, 3, 1));
+}
+inline void storeUnaligned (float* p, Float4 x) noexcept
+{
+    _mm_storeu_ps (p, x.v);
+}
+inline Float4 loadUnaligned (const float* p) noexcept
+{
+    return {_mm_loadu_ps (p)};
+}
 #else
 struct Float4
 {
@@ -240,6 +270,30 @@ inline Float4 butterflyHalves (Float4 x) noexcept
 inline Float4 swapMiddle (Float4 x) noexcept
 {
     return {{x.v[0], x.v[2], x.v[1], x.v[3]}};
+}
+inline Mask4 equal (Int4 a, Int4 b) noexcept
+{
+    return {{a.v[0] == b.v[0], a.v[1] == b.v[1], a.v[2] == b.v[2], a.v[3] == b.v[3]}};
+}
+inline Int4 times16 (Int4 x) noexcept
+{
+    return {{x.v[0] * 16, x.v[1] * 16, x.v[2] * 16, x.v[3] * 16}};
+}
+inline void loadNeighbours (const float* base, const int32_t* index, Float4& before, Float4& at) noexcept
+{
+    for (int k = 0; k < 4; ++k)
+    {
+        before.v[k] = base[index[k] - 1];
+        at.v[k] = base[index[k]];
+    }
+}
+inline void storeUnaligned (float* p, Float4 x) noexcept
+{
+    x.store (p);
+}
+inline Float4 loadUnaligned (const float* p) noexcept
+{
+    return Float4::load (p);
 }
 #endif
 } // namespace reverb_simd
