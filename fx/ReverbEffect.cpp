@@ -471,7 +471,7 @@ void ReverbEffect::wrapAllpassPhases() noexcept
     }
 }
 
-void ReverbEffect::mixAndWriteLines (float saturation) noexcept
+void ReverbEffect::mixLines (float saturation) noexcept
 {
     using namespace reverb_simd;
     Float4 v[4];
@@ -510,11 +510,9 @@ void ReverbEffect::mixAndWriteLines (float saturation) noexcept
     const Float4 allpassGain = Float4::broadcast (0.6f);
     const Float4 unit = Float4::broadcast (1.0f), minusUnit = Float4::broadcast (-1.0f);
     const Int4 one = Int4::broadcast (1);
-    float* const lines = lineStorage.data();
     float* const allpassRing = allpassStorage.data();
     float* const allpassRow = allpassRing + (allpassClock + 1) * numLines;
     alignas (16) int32_t at[4];
-    alignas (16) float values[4];
     for (int g = 0; g < 4; ++g)
     {
         const size_t o = (size_t)(4 * g);
@@ -537,8 +535,8 @@ void ReverbEffect::mixAndWriteLines (float saturation) noexcept
         // Bhaskara sine of the allpass phases, as fastSin.
         Float4 phase = Float4::load (&allpassPhases[o]);
         const Mask4 secondHalf = greater (phase, pi);
-        const Float4 folded = select (secondHalf, phase - pi, phase);
-        const Float4 scale = select (secondHalf, Float4::broadcast (-16.0f), Float4::broadcast (16.0f));
+        const Float4 folded = phase - keepWhere (secondHalf, pi);
+        const Float4 scale = negateWhere (secondHalf, Float4::broadcast (16.0f));
         const Float4 p = folded * (pi - folded);
         const Float4 modulation =
             Float4::broadcast (3.0f) * (scale * p / (sinDenominator - Float4::broadcast (4.0f) * p));
@@ -575,17 +573,27 @@ void ReverbEffect::mixAndWriteLines (float saturation) noexcept
                 select (greater (a, unit), unit, select (less (a, minusUnit), minusUnit, cubic));
             a = a + (clipped - a) * Float4::broadcast (saturation);
         }
-        a.store (values);
-        (Int4::broadcast (lineClock) & Int4::load (&lineMasks[o])).store (at);
-        for (int k = 0; k < 4; ++k)
-            lines[lineStarts[o + (size_t)k] + at[k]] = values[k];
-        // A line's last sample is also kept in its guard, just before its first.
-        if (equal (Int4::load (at), Int4::load (&lineMasks[o])).any())
-            for (int k = 0; k < 4; ++k)
-                if (at[k] == lineMasks[o + (size_t)k])
-                    lines[lineStarts[o + (size_t)k] - 1] = values[k];
+        a.store (&mix[o]);
     }
     allpassClock = (allpassClock + 1) & allpassRowMask;
+}
+
+void ReverbEffect::writeLines() noexcept
+{
+    using namespace reverb_simd;
+    float* const lines = lineStorage.data();
+    alignas (16) int32_t at[4];
+    for (size_t o = 0; o < (size_t)numLines; o += 4)
+    {
+        (Int4::broadcast (lineClock) & Int4::load (&lineMasks[o])).store (at);
+        for (size_t k = 0; k < 4; ++k)
+            lines[lineStarts[o + k] + at[k]] = mix[o + k];
+        // A line's last sample is also kept in its guard, just before its first.
+        if (equal (Int4::load (at), Int4::load (&lineMasks[o])).any())
+            for (size_t k = 0; k < 4; ++k)
+                if (at[k] == lineMasks[o + k])
+                    lines[lineStarts[o + k] - 1] = mix[o + k];
+    }
     lineClock = (lineClock + 1) & lineClockMask;
 }
 
@@ -688,7 +696,39 @@ void ReverbEffect::processChunk (const float* inLeft, const float* inRight, floa
         injection[k] = 0.55f * mixed - 0.2f * previous8;
     }
 
-    // The line network.
+    // The line network. The extra output taps keep their delays through the chunk (they change
+    // only on a refresh, which falls on its first sample).
+    struct Tap
+    {
+        int start, mask, whole;
+        float fraction, gain;
+        float read (const float* lines, int clock) const noexcept
+        {
+            // The guard before each line makes index - 1 the wrapped neighbour.
+            const int index = start + ((clock - whole) & mask);
+            const float r0 = lines[index];
+            const float r1 = lines[index - 1];
+            return r0 + (r1 - r0) * fraction;
+        }
+    };
+    Tap taps[6];
+    for (int t = 0; t < 6; ++t)
+    {
+        const auto& tap = t < 3 ? kLeftTaps[t] : kRightTaps[t - 3];
+        const float delay = extraTapDelays[(size_t)t];
+        const int whole = (int)delay;
+        taps[t] = {lineStarts[(size_t)tap.line], lineMasks[(size_t)tap.line], whole, delay - (float)whole,
+                   tap.gain};
+    }
+    float* const lines = lineStorage.data();
+    bool wrapFree = true;
+    float* chunkWrites[numLines];
+    for (size_t i = 0; i < (size_t)numLines; ++i)
+    {
+        const int first = lineClock & lineMasks[i];
+        wrapFree = wrapFree && first + n - 1 < lineMasks[i];
+        chunkWrites[i] = lines + lineStarts[i] + first;
+    }
     for (int k = 0; k < n; ++k)
     {
         const int written = primingCount + k;
@@ -702,7 +742,18 @@ void ReverbEffect::processChunk (const float* inLeft, const float* inRight, floa
             polarityCountdown = countdownLow + (int)(first % (uint32_t)(countdownHigh - countdownLow + 1));
             polarities[second % 16] = -polarities[second % 16];
         }
-        mixAndWriteLines (saturation[k]);
+        mixLines (saturation[k]);
+        if (wrapFree)
+        {
+            // No line wraps within the chunk: each line's k-th sample goes k after its first.
+            for (size_t i = 0; i < (size_t)numLines; ++i)
+                chunkWrites[i][k] = mix[i];
+            lineClock = (lineClock + 1) & lineClockMask;
+        }
+        else
+        {
+            writeLines();
+        }
 
         float left = 0.0f;
         float right = 0.0f;
@@ -714,11 +765,22 @@ void ReverbEffect::processChunk (const float* inLeft, const float* inRight, floa
         left *= 0.25f;
         right *= 0.25f;
 
-        for (int t = 0; t < 3; ++t)
+        if (primed)
         {
-            left += kLeftTaps[t].gain * readLine (kLeftTaps[t].line, extraTapDelays[(size_t)t], written);
-            right +=
-                kRightTaps[t].gain * readLine (kRightTaps[t].line, extraTapDelays[(size_t)t + 3], written);
+            for (int t = 0; t < 3; ++t)
+            {
+                left += taps[t].gain * taps[t].read (lines, lineClock);
+                right += taps[t + 3].gain * taps[t + 3].read (lines, lineClock);
+            }
+        }
+        else
+        {
+            for (int t = 0; t < 3; ++t)
+            {
+                left += kLeftTaps[t].gain * readLine (kLeftTaps[t].line, extraTapDelays[(size_t)t], written);
+                right += kRightTaps[t].gain *
+                         readLine (kRightTaps[t].line, extraTapDelays[(size_t)t + 3], written);
+            }
         }
         wetLeft[k] = left;
         wetRight[k] = right;

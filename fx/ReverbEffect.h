@@ -59,7 +59,8 @@ private:
     void wrapAllpassPhases() noexcept;
     void updateModulationTargets() noexcept;
     void readLines (float injection, int written) noexcept;
-    void mixAndWriteLines (float saturation) noexcept;
+    void mixLines (float saturation) noexcept;
+    void writeLines() noexcept;
     void processChunk (const float* inLeft, const float* inRight, float* outLeft, float* outRight,
                        int n) noexcept;
 

@@ -85,6 +85,11 @@ inline Float4 keepWhere (Mask4 m, Float4 x) noexcept
 {
     return {_mm_and_ps (m.v, x.v)};
 }
+/** m ? -x : x per lane. */
+inline Float4 negateWhere (Mask4 m, Float4 x) noexcept
+{
+    return {_mm_xor_ps (x.v, _mm_and_ps (m.v, _mm_set1_ps (-0.0f)))};
+}
 /** The integer part of x, truncated toward zero (x within int range). */
 inline Int4 truncate (Float4 x) noexcept
 {
@@ -250,6 +255,12 @@ inline Float4 select (Mask4 m, Float4 a, Float4 b) noexcept
 inline Float4 keepWhere (Mask4 m, Float4 x) noexcept
 {
     return select (m, x, Float4::broadcast (0.0f));
+}
+/** m ? -x : x per lane. */
+inline Float4 negateWhere (Mask4 m, Float4 x) noexcept
+{
+    return {{m.v[0] ? -x.v[0] : x.v[0], m.v[1] ? -x.v[1] : x.v[1], m.v[2] ? -x.v[2] : x.v[2],
+             m.v[3] ? -x.v[3] : x.v[3]}};
 }
 inline Int4 truncate (Float4 x) noexcept
 {
