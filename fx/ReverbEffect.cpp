@@ -460,6 +460,15 @@ void ReverbEffect::readLines (float injection, int written) noexcept
 
 void ReverbEffect::wrapAllpassPhases() noexcept
 {
+    // The phases start in [0, 2π) and each step adds less than 2π and wraps once, so they never
+    // leave it; the scalar wrap is kept for a phase that ever did.
+    using namespace reverb_simd;
+    const Float4 zero = Float4::broadcast (0.0f), twoPi = Float4::broadcast (kTwoPi);
+    bool outOfRange = false;
+    for (size_t g = 0; g < (size_t)numLines; g += 4)
+        outOfRange = outOfRange || outside (Float4::load (&allpassPhases[g]), zero, twoPi).any();
+    if (!outOfRange)
+        return;
     for (auto& phase : allpassPhases)
     {
         if (!std::isfinite (phase))
@@ -495,16 +504,7 @@ void ReverbEffect::mixLines (float saturation) noexcept
         v[g + 2] = a - b;
     }
 
-    // The line allpasses' phases stay in [0, 2π) by construction; the scalar wrap is kept for a
-    // phase that ever leaves it.
-    const Float4 zero = Float4::broadcast (0.0f);
     const Float4 pi = Float4::broadcast (kPi), twoPi = Float4::broadcast (kTwoPi);
-    bool outOfRange = false;
-    for (int g = 0; g < numLines; g += 4)
-        outOfRange = outOfRange || outside (Float4::load (&allpassPhases[(size_t)g]), zero, twoPi).any();
-    if (outOfRange)
-        wrapAllpassPhases();
-
     const Float4 sinDenominator = Float4::broadcast (5.0f * kPi * kPi);
     const Float4 phaseIncrement = Float4::broadcast (allpassPhaseIncrement);
     const Float4 allpassGain = Float4::broadcast (0.6f);
@@ -695,6 +695,8 @@ void ReverbEffect::processChunk (const float* inLeft, const float* inRight, floa
         injectionIndex = (injectionIndex + 1) & 15;
         injection[k] = 0.55f * mixed - 0.2f * previous8;
     }
+
+    wrapAllpassPhases();
 
     // The line network. The extra output taps keep their delays through the chunk (they change
     // only on a refresh, which falls on its first sample).

@@ -51,15 +51,15 @@ struct ReverbOctaveShifter
         if (produce)
         {
             const float q = phase + 0.5f >= 1.0f ? phase - 0.5f : phase + 0.5f;
-            const float positionA = (float)writeIndex - headA;
-            const float positionB = (float)writeIndex - headB;
+            const Position a = locate ((float)writeIndex - headA);
+            const Position b = locate ((float)writeIndex - headB);
             headA -= ratio - 1.0f;
             headB -= ratio - 1.0f;
             constexpr float twoPi = 6.28318530717958647692f;
             const float weightA = 0.5f - 0.5f * std::cos (twoPi * phase);
             const float weightB = 0.5f - 0.5f * std::cos (twoPi * q);
-            outLeft = weightA * read (buffers[0], positionA) + weightB * read (buffers[0], positionB);
-            outRight = weightA * read (buffers[1], positionA) + weightB * read (buffers[1], positionB);
+            outLeft = weightA * read (buffers[0], a) + weightB * read (buffers[0], b);
+            outRight = weightA * read (buffers[1], a) + weightB * read (buffers[1], b);
 
             phase += phaseIncrement;
             if (phase >= 1.0f)
@@ -74,16 +74,27 @@ struct ReverbOctaveShifter
     }
 
 private:
-    float read (const std::vector<float>& buffer, float position) const noexcept
+    struct Position
     {
-        const float size = (float)buffer.size();
+        int index;
+        float fraction;
+    };
+
+    /** Where a read head at `position` falls: both sides' buffers have the same size. */
+    Position locate (float position) const noexcept
+    {
+        const float size = (float)buffers[0].size();
         position = clampForIndex (position, -4.0f * size, 4.0f * size);
         while (position < 0.0f)
             position += size;
         const int i0 = (int)position;
-        const float f = position - (float)i0;
-        const float r0 = buffer[(size_t)(i0 & mask)];
-        const float r1 = buffer[(size_t)((i0 + 1) & mask)];
-        return r0 + (r1 - r0) * f;
+        return {i0, position - (float)i0};
+    }
+
+    float read (const std::vector<float>& buffer, Position p) const noexcept
+    {
+        const float r0 = buffer[(size_t)(p.index & mask)];
+        const float r1 = buffer[(size_t)((p.index + 1) & mask)];
+        return r0 + (r1 - r0) * p.fraction;
     }
 };
