@@ -90,17 +90,37 @@ struct ReverbAllpass
             const Int4 back = Int4::broadcast (writeIndex) + Int4::load (kLanes) - whole;
             (back & wrap).store (newer);
             ((back - one) & wrap).store (older);
-            for (int j = 0; j < 4; ++j)
+            // Usually the four delays share their whole part, so the reads and the writes are four
+            // consecutive samples each.
+            Float4 first, second;
+            if (newer[1] == newer[0] + 1 && newer[2] == newer[0] + 2 && newer[3] == newer[0] + 3 &&
+                older[0] + 1 == newer[0])
             {
-                r0[j] = buffer[(size_t)newer[j]];
-                r1[j] = buffer[(size_t)older[j]];
+                first = loadUnaligned (buffer.data() + newer[0]);
+                second = loadUnaligned (buffer.data() + older[0]);
             }
-            const Float4 first = Float4::load (r0);
-            const Float4 y = first + (Float4::load (r1) - first) * f;
+            else
+            {
+                for (int j = 0; j < 4; ++j)
+                {
+                    r0[j] = buffer[(size_t)newer[j]];
+                    r1[j] = buffer[(size_t)older[j]];
+                }
+                first = Float4::load (r0);
+                second = Float4::load (r1);
+            }
+            const Float4 y = first + (second - first) * f;
             const Float4 w = loadUnaligned (x + k) - g * y;
-            w.store (written);
-            for (int j = 0; j < 4; ++j)
-                buffer[(size_t)((writeIndex + j) & mask)] = written[j];
+            if (writeIndex + 3 <= mask)
+            {
+                storeUnaligned (buffer.data() + writeIndex, w);
+            }
+            else
+            {
+                w.store (written);
+                for (int j = 0; j < 4; ++j)
+                    buffer[(size_t)((writeIndex + j) & mask)] = written[j];
+            }
             writeIndex = (writeIndex + 4) & mask;
             storeUnaligned (x + k, g * w + y);
         }
