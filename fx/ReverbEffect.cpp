@@ -348,10 +348,10 @@ void ReverbEffect::processChunk (const float* inLeft, const float* inRight, floa
                                  int n) noexcept
 {
     // The chunk is processed stage by stage (control, input diffusion, network, output), each stage
-    // over all its samples: within a stage no sample waits on the one before, which keeps the
-    // processor busy. This is the per-sample order of operations: the delay lines are read at least
-    // 24 samples back and a chunk is at most 16 samples long, so the network never reads what this
-    // chunk writes, and every stage reads the same values it would have read sample by sample.
+    // over all its samples, so that within a stage no sample waits on the one before. The result is
+    // that of processing sample by sample: the stages only exchange per-sample values, the delay
+    // lines are read at least 24 samples back while a chunk is at most 16 samples long, and the
+    // refresh and new modulation targets can only fall on a chunk's first sample.
     alignas (16) float dryLeft[16], dryRight[16], injection[16], lfo[16], wetLeft[16], wetRight[16];
     float saturation[16], widthMix[16], wet[16], size[16];
     int predelaySamples[16];
@@ -420,23 +420,22 @@ void ReverbEffect::processChunk (const float* inLeft, const float* inRight, floa
 
     // The branching input diffusion, one allpass at a time over the chunk: an allpass reads only its
     // own past, so its samples do not wait on the other allpasses' samples.
-    alignas (16) float a1[16], a2[16], a3[16], a4[16];
-    std::copy (predelayed, predelayed + n, a1);
-    fixedAllpasses[0].processRun (a1, lfo, fixedMod (0), n);
-    std::copy (a1, a1 + n, a2);
-    std::copy (a1, a1 + n, a3);
-    fixedAllpasses[1].processRun (a2, lfo, fixedMod (1), n);
-    fixedAllpasses[2].processRun (a3, lfo, fixedMod (2), n);
-    fixedAllpasses[3].processRun (a2, lfo, fixedMod (3), n);
-    fixedAllpasses[4].processRun (a3, lfo, fixedMod (4), n);
+    alignas (16) float diffused[16], upper[16], lower[16], joined[16];
+    std::copy (predelayed, predelayed + n, diffused);
+    fixedAllpasses[0].processRun (diffused, lfo, fixedMod (0), n);
+    std::copy (diffused, diffused + n, upper);
+    std::copy (diffused, diffused + n, lower);
+    fixedAllpasses[1].processRun (upper, lfo, fixedMod (1), n);
+    fixedAllpasses[2].processRun (lower, lfo, fixedMod (2), n);
+    fixedAllpasses[3].processRun (upper, lfo, fixedMod (3), n);
+    fixedAllpasses[4].processRun (lower, lfo, fixedMod (4), n);
     for (int k = 0; k < n; ++k)
-        a4[k] = (a2[k] + a3[k]) * 0.5f;
-    fixedAllpasses[5].processRun (a4, lfo, fixedMod (5), n);
+        joined[k] = (upper[k] + lower[k]) * 0.5f;
+    fixedAllpasses[5].processRun (joined, lfo, fixedMod (5), n);
 
     for (int k = 0; k < n; ++k)
     {
-        const float a6 = a4[k];
-        const float mixed = a6 + (early[k] - a6) * earlyMix;
+        const float mixed = joined[k] + (early[k] - joined[k]) * earlyMix;
         const float previous8 = injectionRing[(size_t)((injectionIndex - 8) & 15)];
         injectionRing[(size_t)injectionIndex] = mixed;
         injectionIndex = (injectionIndex + 1) & 15;
@@ -474,9 +473,9 @@ void ReverbEffect::processChunk (const float* inLeft, const float* inRight, floa
     float* chunkWrites[numLines];
     for (size_t i = 0; i < (size_t)numLines; ++i)
     {
-        const int first = lineClock & lineMasks[i];
-        wrapFree = wrapFree && first + n - 1 < lineMasks[i];
-        chunkWrites[i] = lines + lineStarts[i] + first;
+        const int start = lineClock & lineMasks[i];
+        wrapFree = wrapFree && start + n - 1 < lineMasks[i];
+        chunkWrites[i] = lines + lineStarts[i] + start;
     }
     for (int k = 0; k < n; ++k)
     {

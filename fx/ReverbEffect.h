@@ -77,6 +77,7 @@ private:
     std::vector<float> lineStorage;
     alignas (16) std::array<int32_t, numLines> lineStarts{};
     alignas (16) std::array<int32_t, numLines> lineMasks{};
+    // Samples written so far, modulo the longest line: a line writes at lineClock & its mask.
     int lineClock = 0;
     int lineClockMask = 0;
     std::array<int, numLines> baseLengths{};
@@ -96,6 +97,7 @@ private:
     alignas (16) std::array<float, numLines> highPassInput{};
     alignas (16) std::array<float, numLines> highPassOutput{};
 
+    // The line allpasses' shared ring: a guard row, then one row of 16 samples per time step.
     std::vector<float> allpassStorage;
     int allpassClock = 0;
     int allpassRowMask = 0;
