@@ -18,9 +18,6 @@ public:
     static constexpr int numLines = 16;
 
     explicit ReverbEffect (float sampleRate);
-    // The network keeps pointers into its own buffers.
-    ReverbEffect (const ReverbEffect&) = delete;
-    ReverbEffect& operator= (const ReverbEffect&) = delete;
 
     /** Processes one block. The four pointers may alias (in place, or mono with left == right); the
         parameters are predelay ms, predelay division, size, decay, feedback, width and dry/wet. */
