@@ -1,8 +1,9 @@
 // Worst case of the detection filters, the EQ monitor and the lane output EQ: every detection and
 // monitor cut at "Brickwall", all 24 lane-EQ bands on with the cut bands at "96", stereo, 48 kHz.
-#include "dsp/DetectionFilters.h"
+#include "dsp/DetectionFilterLevels.h"
 #include "dsp/EqMonitor.h"
 #include "dsp/LaneOutputEq.h"
+#include "dsp/TransientDetector.h"
 #include "params/ParameterTable.h"
 
 #include <benchmark/benchmark.h>
@@ -15,6 +16,8 @@ namespace
 {
 constexpr float kRate = 48000.0f;
 constexpr int kBlock = 512;
+constexpr int kChunk = TransientDetector::kChunkSize;
+static_assert (kBlock % kChunk == 0, "the detection benchmarks run whole chunks");
 
 std::array<float, pidx::kNumParameters> worstCaseSnapshot()
 {
@@ -73,15 +76,16 @@ void setTimePerSample (benchmark::State& state)
 void BM_DetectionFiltersBrickwall (benchmark::State& state)
 {
     const auto snapshot = worstCaseSnapshot();
-    DetectionFilters filters;
+    DetectionFilterLevels levels;
     const auto input = noise (kBlock, 1);
     std::vector<float> dA ((size_t)kBlock), dB ((size_t)kBlock);
 
     for (auto _ : state)
     {
-        filters.refresh (snapshot.data(), kRate);
-        for (int i = 0; i < kBlock; ++i)
-            filters.process (input[(size_t)i], dA[(size_t)i], dB[(size_t)i]);
+        // As the transient detector runs it: updated once per block, processed chunk by chunk.
+        levels.update (snapshot.data(), kRate);
+        for (int start = 0; start < kBlock; start += kChunk)
+            levels.process (input.data() + start, dA.data() + start, dB.data() + start, kChunk);
         benchmark::DoNotOptimize (dA.data());
         benchmark::DoNotOptimize (dB.data());
     }
@@ -137,21 +141,23 @@ template <bool bothChannelsAtOnce> void BM_LaneOutputEqAllBands (benchmark::Stat
 void BM_AllFilterStagesWorstCase (benchmark::State& state)
 {
     const auto snapshot = worstCaseSnapshot();
-    DetectionFilters detection;
+    DetectionFilterLevels detection;
     EqMonitor monitor;
     LaneOutputEq eqs[3];
     for (auto& eq : eqs)
         setLaneEqSampleRate (eq, kRate);
     const auto left = noise (kBlock, 6), right = noise (kBlock, 7);
-    std::vector<float> work[3][2], dA ((size_t)kBlock), dB ((size_t)kBlock);
+    std::vector<float> work[3][2], mono ((size_t)kBlock), dA ((size_t)kBlock), dB ((size_t)kBlock);
     auto outL = left, outR = right;
     float* out[] = {outL.data(), outR.data()};
 
     for (auto _ : state)
     {
-        detection.refresh (snapshot.data(), kRate);
+        detection.update (snapshot.data(), kRate);
         for (int i = 0; i < kBlock; ++i)
-            detection.process (0.5f * (left[(size_t)i] + right[(size_t)i]), dA[(size_t)i], dB[(size_t)i]);
+            mono[(size_t)i] = 0.5f * (left[(size_t)i] + right[(size_t)i]);
+        for (int start = 0; start < kBlock; start += kChunk)
+            detection.process (mono.data() + start, dA.data() + start, dB.data() + start, kChunk);
 
         for (int lane = 0; lane < 3; ++lane)
         {

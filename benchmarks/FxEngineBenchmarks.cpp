@@ -1,6 +1,7 @@
 #include "fx/FxSlotEngine.h"
 #include "params/ParameterTable.h"
 #include "plugin/PluginProcessor.h"
+#include "support/Snapshots.h"
 
 #include <benchmark/benchmark.h>
 
@@ -38,12 +39,7 @@ void reportPerSample (benchmark::State& state)
 
 std::vector<float> snapshotWithSlotA (EffectType type)
 {
-    std::vector<float> s (param_defaults.begin(), param_defaults.end());
-    for (int lane = 1; lane <= 3; ++lane)
-        for (int slot = 0; slot < 3; ++slot)
-            s[(size_t)pidx::laneSend (lane, slot)] = 0.0f;
-    s[pidx::FX_FLOW_FLOW_AB] = 0.0f;
-    s[pidx::FX_FLOW_FLOW_BC] = 0.0f;
+    auto s = snapshotWithoutSends();
     s[(size_t)pidx::slot (0, pidx::FX_EFFECT)] = (float)type;
     s[(size_t)pidx::laneSend (1, 0)] = 1.0f;
     return s;

@@ -1,5 +1,6 @@
 #include "fx/FxSlotEngine.h"
 #include "params/ParameterTable.h"
+#include "support/Snapshots.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -14,12 +15,7 @@ constexpr int kTimeBlock = 512;
 /** Lane 1 sends to slot A alone, which runs `type` at its default settings and dry/wet 50. */
 std::vector<float> timeEffectSnapshot (EffectType type)
 {
-    std::vector<float> s (param_defaults.begin(), param_defaults.end());
-    for (int lane = 1; lane <= 3; ++lane)
-        for (int slot = 0; slot < 3; ++slot)
-            s[(size_t)pidx::laneSend (lane, slot)] = 0.0f;
-    s[pidx::FX_FLOW_FLOW_AB] = 0.0f;
-    s[pidx::FX_FLOW_FLOW_BC] = 0.0f;
+    auto s = snapshotWithoutSends();
     s[(size_t)pidx::slot (0, pidx::FX_EFFECT)] = (float)type;
     s[(size_t)pidx::slot (0, pidx::FX_DRYWET)] = 50.0f;
     s[(size_t)pidx::laneSend (1, 0)] = 1.0f;

@@ -1,5 +1,6 @@
 #include "dsp/CutFilter.h"
 
+#include "dsp/SvfCascade.h"
 #include "params/ParameterTable.h"
 
 #include <cmath>
@@ -17,7 +18,139 @@ void setCoefficients (SvfSection& s, float g, float k) noexcept
     s.a2 = g * s.a1;
     s.a3 = g * s.a2;
 }
+
+void packSections (const CutFilter& f, SvfCascadeCoeffs& c, SvfCascadeState& st) noexcept
+{
+    c.clear();
+    st.clear();
+    c.numSections = f.numSections;
+    for (int i = 0; i < f.numSections; ++i)
+    {
+        const auto& s = f.sections[(size_t)i];
+        c.a1[i] = s.a1;
+        c.a2[i] = s.a2;
+        c.a3[i] = s.a3;
+        c.c0[i] = s.k;
+        st.s1[i] = s.s1;
+        st.s2[i] = s.s2;
+    }
+}
+
+void unpackStates (const SvfCascadeState& st, CutFilter& f) noexcept
+{
+    for (int i = 0; i < f.numSections; ++i)
+    {
+        auto& s = f.sections[(size_t)i];
+        s.s1 = st.s1[i];
+        s.s2 = st.s2[i];
+    }
+}
 } // namespace
+
+template <bool highPass> void CutFilter::firstOrderBlock (float* samples, int numSamples) noexcept
+{
+    // The state lives in a local while the loop runs: the buffer could alias the member.
+    float state = firstOrderState;
+    const float coeff = firstOrderCoeff;
+    for (int i = 0; i < numSamples; ++i)
+        samples[i] = firstOrderStep<highPass> (samples[i], state, coeff);
+    firstOrderState = state;
+}
+
+template <bool highPass>
+void CutFilter::firstOrderBlockPair (CutFilter& a, CutFilter& b, float* samplesA, float* samplesB,
+                                     int numSamples) noexcept
+{
+    float stateA = a.firstOrderState, stateB = b.firstOrderState;
+    const float coeffA = a.firstOrderCoeff, coeffB = b.firstOrderCoeff;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float xa = samplesA[i], xb = samplesB[i];
+        samplesA[i] = firstOrderStep<highPass> (xa, stateA, coeffA);
+        samplesB[i] = firstOrderStep<highPass> (xb, stateB, coeffB);
+    }
+    a.firstOrderState = stateA;
+    b.firstOrderState = stateB;
+}
+
+void CutFilter::processBlock (bool highPass, float* samples, int numSamples) noexcept
+{
+    if (numSamples <= 0)
+        return;
+
+    if (numSamples < kSvfShortestWavefrontBlock)
+    {
+        for (int i = 0; i < numSamples; ++i)
+            samples[i] = highPass ? process<true> (samples[i]) : process<false> (samples[i]);
+        return;
+    }
+
+    if (hasFirstOrder)
+    {
+        if (highPass)
+            firstOrderBlock<true> (samples, numSamples);
+        else
+            firstOrderBlock<false> (samples, numSamples);
+    }
+
+    if (numSections <= 0)
+        return;
+
+    SvfCascadeCoeffs coeffs;
+    SvfCascadeState state;
+    packSections (*this, coeffs, state);
+    runSvfCascade (highPass ? SvfOutput::highPass : SvfOutput::lowPass, coeffs, state, samples, numSamples);
+    unpackStates (state, *this);
+}
+
+void CutFilter::processBlockPair (bool highPass, CutFilter& a, CutFilter& b, float* samplesA, float* samplesB,
+                                  int numSamples) noexcept
+{
+    if (numSamples <= 0)
+        return;
+
+    if (numSamples < kSvfShortestWavefrontBlock)
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            float xa = samplesA[i], xb = samplesB[i];
+            if (highPass)
+                processPair<true> (a, b, xa, xb);
+            else
+                processPair<false> (a, b, xa, xb);
+            samplesA[i] = xa;
+            samplesB[i] = xb;
+        }
+        return;
+    }
+
+    if (a.hasFirstOrder && b.hasFirstOrder)
+    {
+        if (highPass)
+            firstOrderBlockPair<true> (a, b, samplesA, samplesB, numSamples);
+        else
+            firstOrderBlockPair<false> (a, b, samplesA, samplesB, numSamples);
+    }
+    else if (a.hasFirstOrder || b.hasFirstOrder)
+    {
+        auto& f = a.hasFirstOrder ? a : b;
+        float* x = a.hasFirstOrder ? samplesA : samplesB;
+        if (highPass)
+            f.firstOrderBlock<true> (x, numSamples);
+        else
+            f.firstOrderBlock<false> (x, numSamples);
+    }
+
+    SvfCascadeCoeffs coeffsA, coeffsB;
+    SvfCascadeState stateA, stateB;
+    packSections (a, coeffsA, stateA);
+    packSections (b, coeffsB, stateB);
+    runSvfCascadePair (highPass ? SvfOutput::highPass : SvfOutput::lowPass, coeffsA, stateA, samplesA,
+                       coeffsB, stateB, samplesB, numSamples);
+
+    unpackStates (stateA, a);
+    unpackStates (stateB, b);
+}
 
 int cutSlopeIndex (float value) noexcept
 {

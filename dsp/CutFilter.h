@@ -49,6 +49,15 @@ struct CutFilter
         return x;
     }
 
+    /** Filters a block in place: the first-order section (when used) over the block, then the
+        sections as one cascade. Bit-identical to process<highPass> on each sample in turn. */
+    void processBlock (bool highPass, float* samples, int numSamples) noexcept;
+
+    /** Two independent filters over their own blocks, side by side; bit-identical to processBlock
+        on each. The buffers must not overlap. */
+    static void processBlockPair (bool highPass, CutFilter& a, CutFilter& b, float* samplesA, float* samplesB,
+                                  int numSamples) noexcept;
+
     /** One sample each through two independent filters, section by section side by side. The two
         dependency chains then overlap in the processor; every result is bit-identical to running
         the filters one after the other. */
@@ -79,11 +88,21 @@ struct CutFilter
 private:
     template <bool highPass> float processFirstOrder (float x) noexcept
     {
-        const float v = (x - firstOrderState) * firstOrderCoeff;
-        const float lp = firstOrderState + v;
-        firstOrderState = lp + v;
+        return firstOrderStep<highPass> (x, firstOrderState, firstOrderCoeff);
+    }
+
+    template <bool highPass> static float firstOrderStep (float x, float& state, float coeff) noexcept
+    {
+        const float v = (x - state) * coeff;
+        const float lp = state + v;
+        state = lp + v;
         return highPass ? x - lp : lp;
     }
+
+    template <bool highPass> void firstOrderBlock (float* samples, int numSamples) noexcept;
+    template <bool highPass>
+    static void firstOrderBlockPair (CutFilter& a, CutFilter& b, float* samplesA, float* samplesB,
+                                     int numSamples) noexcept;
 
     template <bool highPass> static float processSection (SvfSection& s, float x) noexcept
     {

@@ -26,6 +26,32 @@ void updateDetectionFilter (DetectionFilter& f, const float* p, float sampleRate
     designCutFilter (f.highCut, p[kHighFreq], p[kHighQ], sampleRate);
 }
 
+void filterDetectionBlock (DetectionFilter& f, float* samples, int numSamples) noexcept
+{
+    if (f.lowCutOn)
+        f.lowCut.processBlock (true, samples, numSamples);
+    if (f.highCutOn)
+        f.highCut.processBlock (false, samples, numSamples);
+}
+
+void filterDetectionBlockPair (DetectionFilter& a, DetectionFilter& b, float* samplesA, float* samplesB,
+                               int numSamples) noexcept
+{
+    if (a.lowCutOn && b.lowCutOn)
+        CutFilter::processBlockPair (true, a.lowCut, b.lowCut, samplesA, samplesB, numSamples);
+    else if (a.lowCutOn)
+        a.lowCut.processBlock (true, samplesA, numSamples);
+    else if (b.lowCutOn)
+        b.lowCut.processBlock (true, samplesB, numSamples);
+
+    if (a.highCutOn && b.highCutOn)
+        CutFilter::processBlockPair (false, a.highCut, b.highCut, samplesA, samplesB, numSamples);
+    else if (a.highCutOn)
+        a.highCut.processBlock (false, samplesA, numSamples);
+    else if (b.highCutOn)
+        b.highCut.processBlock (false, samplesB, numSamples);
+}
+
 bool detectionFilterValuesChanged (float* cache, const float* p) noexcept
 {
     bool changed = false;

@@ -52,6 +52,15 @@ inline void filterDetectionPair (DetectionFilter& a, DetectionFilter& b, float& 
         xb = b.highCut.processLowPass (xb);
 }
 
+/** A block in place through the cuts that are on; bit-identical to filterDetectionSample on each
+    sample in turn. */
+void filterDetectionBlock (DetectionFilter& f, float* samples, int numSamples) noexcept;
+
+/** Two independent filter pairs over their own blocks (which must not overlap), side by side
+    where both run the same cut; bit-identical to filterDetectionBlock on each. */
+void filterDetectionBlockPair (DetectionFilter& a, DetectionFilter& b, float* samplesA, float* samplesB,
+                               int numSamples) noexcept;
+
 /** Compares a threshold's eight values with its cached copy (floating-point equality, so NaN
     never matches) and, when any differs, copies them in and returns true. */
 bool detectionFilterValuesChanged (float* cache, const float* p) noexcept;

@@ -13,8 +13,7 @@ public:
 
     void process (const float* x, float* levelA, float* levelB, int n) override
     {
-        for (int i = 0; i < n; ++i)
-            filters.process (x[i], levelA[i], levelB[i]);
+        filters.processBlock (x, levelA, levelB, n);
     }
 
     /** The filters, for tests to inspect. */

@@ -17,3 +17,21 @@ void DetectionFilters::refresh (const float* snapshot, float sampleRate) noexcep
             updateDetectionFilter (filters[t], p, sampleRate);
     }
 }
+
+void DetectionFilters::processBlock (const float* x, float* dA, float* dB, int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float v = x[i];
+        dA[i] = v;
+        dB[i] = v;
+    }
+
+    filterDetectionBlockPair (filters[0], filters[1], dA, dB, numSamples);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        dA[i] = std::abs (dA[i]);
+        dB[i] = std::abs (dB[i]);
+    }
+}

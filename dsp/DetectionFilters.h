@@ -26,4 +26,7 @@ struct DetectionFilters
         dA = std::abs (xa);
         dB = std::abs (xb);
     }
+
+    /** process() over a block, faster: the filters run block by block. x may be dA or dB. */
+    void processBlock (const float* x, float* dA, float* dB, int numSamples) noexcept;
 };

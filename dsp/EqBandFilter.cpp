@@ -125,19 +125,9 @@ void processBand (EqBandFilter& band, int channel, float* samples, int numSample
 
     const auto c = (size_t)channel;
 
-    if (band.type == EqBandType::lowCut)
+    if (band.type == EqBandType::lowCut || band.type == EqBandType::highCut)
     {
-        auto& f = band.cut[c];
-        for (int i = 0; i < numSamples; ++i)
-            samples[i] = f.processHighPass (samples[i]);
-        return;
-    }
-
-    if (band.type == EqBandType::highCut)
-    {
-        auto& f = band.cut[c];
-        for (int i = 0; i < numSamples; ++i)
-            samples[i] = f.processLowPass (samples[i]);
+        band.cut[c].processBlock (band.type == EqBandType::lowCut, samples, numSamples);
         return;
     }
 
@@ -167,20 +157,8 @@ void processBandStereo (EqBandFilter& band, float* left, float* right, int numSa
 
     if (band.type == EqBandType::lowCut || band.type == EqBandType::highCut)
     {
-        auto& a = band.cut[0];
-        auto& b = band.cut[1];
-        // Locals, not references into the buffers, which could alias the filter states.
-        const bool highPass = band.type == EqBandType::lowCut;
-        for (int i = 0; i < numSamples; ++i)
-        {
-            float l = left[i], r = right[i];
-            if (highPass)
-                CutFilter::processPair<true> (a, b, l, r);
-            else
-                CutFilter::processPair<false> (a, b, l, r);
-            left[i] = l;
-            right[i] = r;
-        }
+        CutFilter::processBlockPair (band.type == EqBandType::lowCut, band.cut[0], band.cut[1], left, right,
+                                     numSamples);
         return;
     }
 

@@ -59,25 +59,7 @@ void EqMonitor::process (const float* snapshot, float sampleRate, float* const* 
     auto& pair = filters[chosen];
 
     if (numChannels >= 2)
-    {
-        float* left = channels[0];
-        float* right = channels[1];
-        for (int i = 0; i < numSamples; ++i)
-        {
-            // Locals, not references into the buffers: a float reference could alias the filter
-            // states and force a reload after every section.
-            float l = left[i], r = right[i];
-            filterDetectionPair (pair[0], pair[1], l, r);
-            left[i] = l;
-            right[i] = r;
-        }
-        return;
-    }
-
-    if (numChannels == 1)
-    {
-        float* y = channels[0];
-        for (int i = 0; i < numSamples; ++i)
-            y[i] = filterDetectionSample (pair[0], y[i]);
-    }
+        filterDetectionBlockPair (pair[0], pair[1], channels[0], channels[1], numSamples);
+    else if (numChannels == 1)
+        filterDetectionBlock (pair[0], channels[0], numSamples);
 }

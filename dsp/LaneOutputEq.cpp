@@ -1,5 +1,7 @@
 #include "dsp/LaneOutputEq.h"
 
+#include "dsp/SvfCascade.h"
+
 #include <cstring>
 
 void updateLaneEq (LaneOutputEq& eq, const float* laneParams) noexcept
@@ -23,13 +25,6 @@ void updateLaneEq (LaneOutputEq& eq, const float* laneParams) noexcept
     }
 }
 
-void processLaneEq (LaneOutputEq& eq, int channel, float* samples, int numSamples) noexcept
-{
-    for (auto& band : eq.bands)
-        if (band.on)
-            processBand (band, channel, samples, numSamples);
-}
-
 namespace
 {
 bool isSectionBand (const EqBandFilter& band) noexcept
@@ -37,59 +32,59 @@ bool isSectionBand (const EqBandFilter& band) noexcept
     return band.type != EqBandType::lowCut && band.type != EqBandType::highCut;
 }
 
-/** Runs several consecutive single-section bands sample by sample rather than band by band: the
-    bands' recurrences then overlap in the processor. Each band still sees exactly the samples it
-    would see band by band, so the result is bit-identical. */
-void processSectionBandsStereo (EqBandFilter* const* bands, int count, float* left, float* right,
-                                int numSamples) noexcept
+/** Runs several consecutive single-section bands as one cascade over the block rather than band
+    by band: the bands' recurrences then overlap in the processor. Each band still sees exactly
+    the samples it would see band by band, so the result is bit-identical. */
+void processSectionBands (EqBandFilter* const* bands, int count, int firstChannel, float* const* channels,
+                          int numChannels, int numSamples) noexcept
 {
     if (count <= 0)
         return;
 
-    struct Lane
-    {
-        float a1, a2, a3, m0, m1, m2, s1l, s2l, s1r, s2r;
-    };
-    Lane lanes[LaneOutputEq::numBands];
+    SvfCascadeCoeffs coeffs;
+    SvfCascadeState states[2];
+    coeffs.clear();
+    coeffs.numSections = count;
 
     for (int j = 0; j < count; ++j)
     {
         const auto& b = *bands[j];
-        lanes[j] = {b.a1, b.a2, b.a3, b.m0, b.m1, b.m2, b.s1[0], b.s2[0], b.s1[1], b.s2[1]};
+        coeffs.a1[j] = b.a1;
+        coeffs.a2[j] = b.a2;
+        coeffs.a3[j] = b.a3;
+        coeffs.c0[j] = b.m0;
+        coeffs.c1[j] = b.m1;
+        coeffs.c2[j] = b.m2;
     }
 
-    for (int i = 0; i < numSamples; ++i)
+    for (int c = 0; c < numChannels; ++c)
     {
-        float xl = left[i], xr = right[i];
+        states[c].clear();
         for (int j = 0; j < count; ++j)
         {
-            auto& q = lanes[j];
-            const float dl = xl - q.s2l, dr = xr - q.s2r;
-            const float bl = q.a1 * q.s1l + q.a2 * dl, br = q.a1 * q.s1r + q.a2 * dr;
-            const float ll = q.s2l + q.a2 * q.s1l + q.a3 * dl, lr = q.s2r + q.a2 * q.s1r + q.a3 * dr;
-            q.s1l = 2.0f * bl - q.s1l;
-            q.s1r = 2.0f * br - q.s1r;
-            q.s2l = 2.0f * ll - q.s2l;
-            q.s2r = 2.0f * lr - q.s2r;
-            xl = (q.m0 * xl + q.m1 * bl) + q.m2 * ll;
-            xr = (q.m0 * xr + q.m1 * br) + q.m2 * lr;
+            states[c].s1[j] = bands[j]->s1[firstChannel + c];
+            states[c].s2[j] = bands[j]->s2[firstChannel + c];
         }
-        left[i] = xl;
-        right[i] = xr;
     }
 
-    for (int j = 0; j < count; ++j)
-    {
-        auto& b = *bands[j];
-        b.s1[0] = lanes[j].s1l;
-        b.s2[0] = lanes[j].s2l;
-        b.s1[1] = lanes[j].s1r;
-        b.s2[1] = lanes[j].s2r;
-    }
+    if (numChannels == 2)
+        runSvfCascadePair (SvfOutput::mix, coeffs, states[0], channels[0], coeffs, states[1], channels[1],
+                           numSamples);
+    else
+        runSvfCascade (SvfOutput::mix, coeffs, states[0], channels[0], numSamples);
+
+    for (int c = 0; c < numChannels; ++c)
+        for (int j = 0; j < count; ++j)
+        {
+            bands[j]->s1[firstChannel + c] = states[c].s1[j];
+            bands[j]->s2[firstChannel + c] = states[c].s2[j];
+        }
 }
-} // namespace
 
-void processLaneEqStereo (LaneOutputEq& eq, float* left, float* right, int numSamples) noexcept
+/** The bands that are on, in order: runs of single-section bands together, cuts on their own.
+    channels holds either channel `channel` alone or both channels (then channel is 0). */
+void processBands (LaneOutputEq& eq, int channel, float* const* channels, int numChannels,
+                   int numSamples) noexcept
 {
     if (numSamples <= 0)
         return;
@@ -108,12 +103,31 @@ void processLaneEqStereo (LaneOutputEq& eq, float* left, float* right, int numSa
             continue;
         }
 
-        processSectionBandsStereo (run, runLength, left, right, numSamples);
+        processSectionBands (run, runLength, channel, channels, numChannels, numSamples);
         runLength = 0;
-        processBandStereo (band, left, right, numSamples);
+
+        if (numChannels == 2)
+            processBandStereo (band, channels[0], channels[1], numSamples);
+        else
+            processBand (band, channel, channels[0], numSamples);
     }
 
-    processSectionBandsStereo (run, runLength, left, right, numSamples);
+    processSectionBands (run, runLength, channel, channels, numChannels, numSamples);
+}
+} // namespace
+
+void processLaneEq (LaneOutputEq& eq, int channel, float* samples, int numSamples) noexcept
+{
+    if (channel != 0 && channel != 1)
+        return;
+    float* channels[] = {samples};
+    processBands (eq, channel, channels, 1, numSamples);
+}
+
+void processLaneEqStereo (LaneOutputEq& eq, float* left, float* right, int numSamples) noexcept
+{
+    float* channels[] = {left, right};
+    processBands (eq, 0, channels, 2, numSamples);
 }
 
 void resetLaneEq (LaneOutputEq& eq) noexcept

@@ -133,12 +133,7 @@ void DelayEffect::processSample (float inLeft, float inRight, const FxSlotParams
     if (++writePos >= lineLength)
         writePos = 0;
 
-    if (std::abs (dryWetSmoothed - lastDryWet) > 0.005f)
-    {
-        lastDryWet = dryWetSmoothed;
-        wetGain = std::sqrt (dryWetSmoothed);
-        dryGain = std::sqrt (1.0f - dryWetSmoothed);
-    }
-    outLeft = dryGain * inLeft + wetGain * yLeft;
-    outRight = dryGain * inRight + wetGain * yRight;
+    mix.follow (dryWetSmoothed);
+    outLeft = mix.dry * inLeft + mix.wet * yLeft;
+    outRight = mix.dry * inRight + mix.wet * yRight;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fx/FxMath.h"
 #include "fx/FxSlotParams.h"
 
 #include <cstdint>
@@ -42,6 +43,5 @@ private:
     float dampStateLeft = 0.0f, dampStateRight = 0.0f;
     float timeCoef;
     float paramCoef;
-    float wetGain = 0.0f, dryGain = 1.0f;
-    float lastDryWet = -1.0f;
+    fxmath::EqualPowerMix mix;
 };

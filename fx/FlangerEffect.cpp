@@ -114,12 +114,7 @@ void FlangerEffect::processSample (float inLeft, float inRight, const FxSlotPara
     const float wetLeft = yLeft;
     const float wetRight = (1.0f - w) * yLeft + w * yRight;
 
-    if (std::abs (dryWetSmoothed - lastDryWet) > 0.005f)
-    {
-        lastDryWet = dryWetSmoothed;
-        wetGain = std::sqrt (dryWetSmoothed);
-        dryGain = std::sqrt (1.0f - dryWetSmoothed);
-    }
-    outLeft = dryGain * inLeft + wetGain * wetLeft;
-    outRight = dryGain * inRight + wetGain * wetRight;
+    mix.follow (dryWetSmoothed);
+    outLeft = mix.dry * inLeft + mix.wet * wetLeft;
+    outRight = mix.dry * inRight + mix.wet * wetRight;
 }

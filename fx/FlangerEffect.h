@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fx/FxMath.h"
 #include "fx/FxSlotParams.h"
 
 #include <cstdint>
@@ -39,6 +40,5 @@ private:
     float rateCoef;
     float paramCoef;
     float lastLeft = 0.0f, lastRight = 0.0f;
-    float wetGain = 0.5f, dryGain = 0.707f;
-    float lastDryWet = -1.0f;
+    fxmath::EqualPowerMix mix;
 };

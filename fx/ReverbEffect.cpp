@@ -1,91 +1,12 @@
 #include "fx/ReverbEffect.h"
+#include "fx/ReverbTables.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <algorithm>
 #include <cmath>
 
-namespace
-{
-constexpr float kPi = 3.14159265358979323846f;
-constexpr float kTwoPi = 2.0f * kPi;
-
-/** Line base lengths and line allpass lengths at 48 kHz. */
-constexpr int kBaseLengths[16] = {1493, 1559, 1657, 1777, 1901, 2039, 2179, 2333,
-                                  2503, 2677, 2857, 3061, 3253, 3469, 3691, 3947};
-constexpr int kAllpassLengths[16] = {23, 29, 31, 37, 41, 43, 47, 53, 59, 61, 67, 71, 73, 79, 83, 89};
-
-/** Signs of each line's ±0.25 injection, left-output and right-output weights. */
-constexpr float kInjectionSigns[16] = {1, 1, -1, 1, -1, -1, 1, -1, 1, -1, 1, -1, -1, 1, -1, 1};
-constexpr float kLeftSigns[16] = {1, -1, 1, -1, -1, 1, -1, 1, 1, -1, 1, -1, -1, 1, -1, 1};
-constexpr float kRightSigns[16] = {1, 1, -1, -1, 1, 1, -1, -1, -1, -1, 1, 1, -1, -1, 1, 1};
-
-/** Extra output taps inside three lines per side: line, fraction of its delay, gain. */
-struct ExtraTap
-{
-    int line;
-    float fraction;
-    float gain;
-};
-constexpr ExtraTap kLeftTaps[3] = {{2, 0.33f, 0.13f}, {7, 0.5f, 0.15f}, {12, 0.67f, 0.11f}};
-constexpr ExtraTap kRightTaps[3] = {{4, 0.33f, 0.13f}, {9, 0.5f, 0.15f}, {14, 0.67f, 0.11f}};
-
-constexpr int kEarlyTapTimes[8] = {337, 625, 911, 1393, 1777, 2257, 2833, 3407};
-constexpr float kEarlyTapGains[8] = {0.8f, 0.7f, 0.6f, 0.5f, 0.42f, 0.35f, 0.28f, 0.22f};
-
-/** The ten fixed allpasses: six input diffusers, then two per output side. */
-struct FixedAllpass
-{
-    int length;
-    float gain, modulationScale, modulationMultiplier;
-    int bufferSize;
-};
-constexpr FixedAllpass kFixedAllpasses[10] = {{31, 0.62f, 0.22f, 1.0f, 64},  {47, 0.62f, 0.22f, 1.0f, 64},
-                                              {43, 0.60f, 0.22f, 0.7f, 64},  {59, 0.58f, 0.22f, 1.3f, 64},
-                                              {67, 0.56f, 0.22f, 0.9f, 128}, {71, 0.55f, 0.22f, 1.1f, 128},
-                                              {31, 0.54f, 0.11f, 0.8f, 64},  {43, 0.52f, 0.11f, 1.2f, 64},
-                                              {37, 0.54f, 0.11f, 1.1f, 64},  {47, 0.52f, 0.11f, 0.9f, 64}};
-
-/** Predelay note divisions for the choices "1/64" … "1/1" (index 1–11); 0 is no predelay. */
-constexpr float kPredelayDivisions[12] = {64, 64, 32, 24, 16, 12, 8, 6, 4, 3, 2, 1};
-
-/** A fixed pseudo-random fraction in [0, 1) per line, from a multiplicative hash. */
-float lineHash (int line, uint32_t multiplier)
-{
-    return (float)((double)((uint32_t)line * multiplier) / 4294967296.0);
-}
-
-/** Fast sine: wrap into [0, 2π), fold the second half, then the Bhaskara rational approximation. */
-float fastSin (float& phase) noexcept
-{
-    if (!std::isfinite (phase))
-        phase = 0.0f;
-    while (phase < 0.0f)
-        phase += kTwoPi;
-    while (phase >= kTwoPi)
-        phase -= kTwoPi;
-    float x = phase;
-    float sign = 1.0f;
-    if (x > kPi)
-    {
-        x -= kPi;
-        sign = -1.0f;
-    }
-    const float p = x * (kPi - x);
-    return sign * 16.0f * p / (5.0f * kPi * kPi - 4.0f * p);
-}
-
-float finiteOrZero (float v) noexcept
-{
-    return std::isfinite (v) ? v : 0.0f;
-}
-
-/** Output row i of the network mix uses Hadamard row i with its two lowest bits exchanged. */
-constexpr int swapLowBits (int i)
-{
-    return (i & ~3) | ((i & 1) << 1) | ((i & 2) >> 1);
-}
-} // namespace
+using namespace reverb_tables;
 
 ReverbEffect::ReverbEffect (float newSampleRate)
     : sampleRate (std::isfinite (newSampleRate) && newSampleRate >= 1.0f ? std::min (newSampleRate, 1.0e6f)
@@ -99,26 +20,40 @@ ReverbEffect::ReverbEffect (float newSampleRate)
     for (int j = 0; j < 8; ++j)
         earlyTaps[(size_t)j] = atThisRate (kEarlyTapTimes[j]);
 
+    // Each line's samples follow one guard sample that mirrors the line's last sample, so that the
+    // two neighbours of an interpolated read always sit next to each other in memory.
     longestBuffer = (int)predelay.size();
+    int longestAllpass = 1;
+    size_t lineTotal = 0;
     for (int i = 0; i < numLines; ++i)
     {
-        auto& line = lines[(size_t)i];
-        line.baseLength = atThisRate (kBaseLengths[i]);
-        line.buffer.assign ((size_t)nextPowerOfTwoAtLeast (3 * line.baseLength + 3 * i + 10), 0.0f);
-        line.mask = (int)line.buffer.size() - 1;
-        longestBuffer = std::max (longestBuffer, (int)line.buffer.size());
-
-        const float cutoff = std::clamp (35.0f + 35.0f * lineHash (i, 0x6ED58F6Bu), 35.0f, 70.0f);
-        const float e = std::exp (-kTwoPi * cutoff / sampleRate);
-        auto& hp = highPasses[(size_t)i];
-        hp.a0 = (1.0f + e) / 2.0f;
-        hp.a1 = -(1.0f + e) / 2.0f;
-        hp.b1 = e;
+        baseLengths[(size_t)i] = atThisRate (kBaseLengths[i]);
+        const int size = nextPowerOfTwoAtLeast (3 * baseLengths[(size_t)i] + 3 * i + 10);
+        lineStarts[(size_t)i] = (int32_t)lineTotal + 1;
+        lineTotal += (size_t)size + 1;
+        lineMasks[(size_t)i] = size - 1;
+        lineLimits[(size_t)i] = (float)size - 4.0f;
+        longestBuffer = std::max (longestBuffer, size);
+        lineClockMask = std::max (lineClockMask, size - 1);
 
         int apLength = atThisRate (kAllpassLengths[i]);
         if (apLength < 5)
             apLength = 4;
-        lineAllpasses[(size_t)i].allocate (apLength + 4, apLength, 0.6f);
+        allpassLengths[(size_t)i] = (float)apLength;
+        longestAllpass = std::max (longestAllpass, nextPowerOfTwoAtLeast (apLength + 4));
+    }
+    lineStorage.assign (lineTotal, 0.0f);
+    // The line allpasses move together, so they share one ring of rows of 16 samples (one per
+    // line), as long as the longest of them needs, after one guard row mirroring the last row.
+    allpassRowMask = longestAllpass - 1;
+    allpassStorage.assign ((size_t)(longestAllpass + 1) * numLines, 0.0f);
+    for (int i = 0; i < numLines; ++i)
+    {
+        const float cutoff = std::clamp (35.0f + 35.0f * lineHash (i, 0x6ED58F6Bu), 35.0f, 70.0f);
+        const float e = std::exp (-kTwoPi * cutoff / sampleRate);
+        highPassA0[(size_t)i] = (1.0f + e) / 2.0f;
+        highPassA1[(size_t)i] = -(1.0f + e) / 2.0f;
+        highPassB1[(size_t)i] = e;
 
         modulationScales[(size_t)i] = 0.5f + 0.7f * lineHash (i, 0x5498BE5Du);
     }
@@ -146,8 +81,7 @@ ReverbEffect::ReverbEffect (float newSampleRate)
         dc.a1 = -0.5f - 0.5f * dcE;
         dc.b1 = dcE;
     }
-    for (auto& shifter : octaveShifters)
-        shifter.allocate (sampleRate);
+    octaveShifter.allocate (sampleRate);
 
     resetRunningState();
     // A new reverb's buffers are all zeros, so it needs neither priming nor clearing.
@@ -172,17 +106,21 @@ void ReverbEffect::resetRunningState() noexcept
     randomState = 0xC0FFEEu;
     polarities.fill (1.0f);
 
-    const float dampingPole = std::exp (-kTwoPi * 7500.0f / sampleRate);
+    const float restingDampingPole = std::exp (-kTwoPi * 7500.0f / sampleRate);
     for (int i = 0; i < numLines; ++i)
     {
-        auto& hp = highPasses[(size_t)i];
-        hp.previousInput = hp.previousOutput = 0.0f;
-        decayFilters[(size_t)i] = {0.0f, 0.5f, 0.0f, dampingPole, 0.0f};
-        lineAllpasses[(size_t)i].clear();
-        modulation[(size_t)i] = {};
+        highPassInput[(size_t)i] = highPassOutput[(size_t)i] = 0.0f;
+        decayPole[(size_t)i] = 0.0f;
+        decayGain[(size_t)i] = 0.5f;
+        decayState1[(size_t)i] = 0.0f;
+        dampingPole[(size_t)i] = restingDampingPole;
+        decayState2[(size_t)i] = 0.0f;
+        modulationOffsets[(size_t)i] = modulationTargets[(size_t)i] = modulationTimeToNext[(size_t)i] = 0.0f;
         allpassPhases[(size_t)i] = (float)i * kPi / 8.0f;
         lineOffsets[(size_t)i] = 1.5f + 5.0f * lineHash (i, 0x84286075u);
     }
+    std::fill (allpassStorage.begin(), allpassStorage.end(), 0.0f);
+    allpassClock = 0;
     for (auto& ap : fixedAllpasses)
         ap.clear();
     for (auto& t : tone)
@@ -210,6 +148,7 @@ void ReverbEffect::resetRunningState() noexcept
     earlyMix = 0.3f;
     lfoRateFactor = 1.0f;
     lastSize = lastDecay = lastPredelay = -1.0f;
+    updateLengths();
 }
 
 void ReverbEffect::advanceClearing() noexcept
@@ -217,18 +156,17 @@ void ReverbEffect::advanceClearing() noexcept
     int budget = 8192;
     for (int side = 0; side < 2 && budget > 0; ++side)
     {
-        auto& buffer = octaveShifters[(size_t)side].buffer;
+        auto& buffer = octaveShifter.buffers[(size_t)side];
         auto& pos = clearPositions[(size_t)side];
         const int count = std::min (budget, (int)buffer.size() - pos);
         std::fill (buffer.begin() + pos, buffer.begin() + pos + count, 0.0f);
         pos += count;
         budget -= count;
     }
-    if (clearPositions[0] >= (int)octaveShifters[0].buffer.size() &&
-        clearPositions[1] >= (int)octaveShifters[1].buffer.size())
+    if (clearPositions[0] >= (int)octaveShifter.buffers[0].size() &&
+        clearPositions[1] >= (int)octaveShifter.buffers[1].size())
     {
-        for (auto& shifter : octaveShifters)
-            shifter.restart();
+        octaveShifter.restart();
         clearing = false;
     }
 }
@@ -243,19 +181,41 @@ uint32_t ReverbEffect::nextRandomPair (uint32_t& second) noexcept
 
 float ReverbEffect::nominalLineLength (int line) const noexcept
 {
-    return (float)lines[(size_t)line].baseLength * lengthScale + 3.0f * (float)line +
-           lineOffsets[(size_t)line];
+    return (float)baseLengths[(size_t)line] * lengthScale + 3.0f * (float)line + lineOffsets[(size_t)line];
 }
 
-float ReverbEffect::readLine (int lineNumber, float delay) const noexcept
+void ReverbEffect::updateLengths() noexcept
 {
-    const auto& line = lines[(size_t)lineNumber];
-    if (!primed && delay + 2.0f > (float)primingCount)
+    for (int i = 0; i < numLines; ++i)
+        nominalLengths[(size_t)i] = nominalLineLength (i);
+
+    int t = 0;
+    for (const auto* taps : {kLeftTaps, kRightTaps})
+        for (int k = 0; k < 3; ++k)
+        {
+            const auto& tap = taps[k];
+            const float limit = lineLimits[(size_t)tap.line];
+            const float nominal = nominalLengths[(size_t)tap.line];
+            const float length =
+                nominal < 24.0f ? 24.0f * tap.fraction : tap.fraction * std::min (limit, nominal);
+            extraTapDelays[(size_t)t++] = clampForIndex (length, 0.0f, limit);
+        }
+
+    for (int j = 0; j < 8; ++j)
+        earlyDistances[(size_t)j] =
+            (int)clampForIndex ((float)earlyTaps[(size_t)j] * earlyScale, 1.0f, (float)predelayMask);
+}
+
+float ReverbEffect::readLine (int lineNumber, float delay, int written) const noexcept
+{
+    if (!primed && delay + 2.0f > (float)written)
         return 0.0f;
     const int n = (int)delay;
     const float f = delay - (float)n;
-    const float r0 = line.buffer[(size_t)((line.writeIndex - n) & line.mask)];
-    const float r1 = line.buffer[(size_t)((line.writeIndex - n - 1) & line.mask)];
+    const float* data = lineStorage.data() + lineStarts[(size_t)lineNumber];
+    const int mask = lineMasks[(size_t)lineNumber];
+    const float r0 = data[(lineClock - n) & mask];
+    const float r1 = data[(lineClock - n - 1) & mask];
     return r0 + (r1 - r0) * f;
 }
 
@@ -268,6 +228,7 @@ void ReverbEffect::refresh() noexcept
         earlyScale = 0.15f + 1.295f * smoothedSize + 0.00111f * smoothedPredelayMs;
         modulationAmount = 0.3f + 1.5f * smoothedSize;
         modulationRange = 0.3f + 0.5f * smoothedSize;
+        updateLengths();
         lastSize = smoothedSize;
         lastPredelay = smoothedPredelayMs;
         if (std::abs (smoothedDecay - lastDecay) > 0.001f)
@@ -280,27 +241,26 @@ void ReverbEffect::refresh() noexcept
 
     const float t60 = 0.1f + 19.9f * smoothedDecay * smoothedDecay;
     const float cutoff = clampForIndex (2500.0f + 9000.0f * smoothedFeedback, 500.0f, 20000.0f);
-    const float dampingPole = std::exp (-kTwoPi * cutoff / sampleRate);
+    const float newDampingPole = std::exp (-kTwoPi * cutoff / sampleRate);
     for (int i = 0; i < numLines; ++i)
     {
-        const float limit = (float)lines[(size_t)i].buffer.size() - 4.0f;
-        const float nominal = nominalLineLength (i);
+        const float limit = lineLimits[(size_t)i];
+        const float nominal = nominalLengths[(size_t)i];
         const float d = nominal < 24.0f ? 24.0f : std::min (nominal, limit);
         const float gLow = std::exp (-6.908f * d / (sampleRate * t60));
         const float gHigh = std::exp (-6.908f * d / (sampleRate * t60 * smoothedFeedback));
-        auto& filter = decayFilters[(size_t)i];
-        filter.gain = gLow;
-        filter.pole = (gLow - gHigh) / (gLow + gHigh + 1.0e-12f);
-        filter.dampingPole = dampingPole;
+        decayGain[(size_t)i] = gLow;
+        decayPole[(size_t)i] = (gLow - gHigh) / (gLow + gHigh + 1.0e-12f);
+        dampingPole[(size_t)i] = newDampingPole;
     }
     wetGain = smoothedDecay < 0.5f
                   ? 24.0f + 96.0f * (1.0f - 2.0f * smoothedDecay) * (1.0f - 2.0f * smoothedDecay)
                   : 24.0f;
 }
 
-float ReverbEffect::readPredelay (int distance) const noexcept
+float ReverbEffect::readPredelay (int distance, int written) const noexcept
 {
-    if (!primed && distance > primingCount)
+    if (!primed && distance > written)
         return 0.0f;
     return predelay[(size_t)((predelayWrite - distance) & predelayMask)];
 }
@@ -355,209 +315,278 @@ void ReverbEffect::process (const float* inLeft, const float* inRight, float* ou
         return;
     }
 
-    for (int i = 0; i < numSamples; ++i)
+    // Chunks end before every sample whose counter is a multiple of 16, so that the refresh and the
+    // new modulation targets can only fall on a chunk's first sample.
+    for (int start = 0; start < numSamples;)
     {
-        // Both inputs are read before either output is written: the pointers may be the same buffer.
-        // A non-finite input sample counts as silence so that it cannot poison the network.
-        const float xl = finiteOrZero (inLeft[i]);
-        const float xr = finiteOrZero (inRight[i]);
-        float right = 0.0f;
-        const float left = processSample ((xl + xr) * 0.5f, right);
-
-        const float yl = xl * (1.0f - smoothedWet) + smoothedWet * wetGain * left;
-        const float yr = xr * (1.0f - smoothedWet) + smoothedWet * wetGain * right;
-        outLeft[i] = finiteOrZero (yl);
-        outRight[i] = finiteOrZero (yr);
+        const int firstCounter = (sampleCounter + 1) & 0x3fffffff;
+        const int n = std::min (numSamples - start, 16 - (firstCounter & 15));
+        processChunk (inLeft + start, inRight + start, outLeft + start, outRight + start, n);
+        start += n;
     }
 }
 
-float ReverbEffect::processSample (float mono, float& rightOut) noexcept
+void ReverbEffect::updateModulationTargets() noexcept
 {
-    // Only multiples of 16 and 64 matter, so the counter wraps at a power of two instead of overflowing.
-    sampleCounter = (sampleCounter + 1) & 0x3fffffff;
-
-    smoothedSize += (targetSize - smoothedSize) * 0.002f;
-    smoothedPredelayMs += (targetPredelayMs - smoothedPredelayMs) * 0.05f;
-    smoothedDecay += (targetDecay - smoothedDecay) * 0.01f;
-    smoothedWidth += (targetWidth - smoothedWidth) * 0.005f;
-    smoothedWet += (targetWet - smoothedWet) * 0.005f;
-    smoothedFeedback += (targetFeedback - smoothedFeedback) * 0.01f;
-
-    if (sampleCounter % 64 == 0)
-        refresh();
-
-    // Predelay and early reflections.
-    const int delay =
-        (int)clampForIndex (smoothedPredelayMs * 0.001f * sampleRate, 0.0f, (float)predelayMask);
-    const float predelayed = delay < 1 ? mono : readPredelay (delay);
-    predelay[(size_t)predelayWrite] = mono;
-    predelayWrite = (predelayWrite + 1) & predelayMask;
-
-    float early = 0.0f;
-    for (int j = 0; j < 8; ++j)
+    for (int i = 0; i < numLines; ++i)
     {
-        const float distance =
-            clampForIndex ((float)earlyTaps[(size_t)j] * earlyScale, 1.0f, (float)predelayMask);
-        early += kEarlyTapGains[j] * readPredelay ((int)distance);
+        auto& timeToNext = modulationTimeToNext[(size_t)i];
+        timeToNext -= 16.0f / sampleRate;
+        if (timeToNext <= 0.0f)
+        {
+            uint32_t second = 0;
+            const uint32_t first = nextRandomPair (second);
+            const float u = (float)(first >> 8) / 16777216.0f;
+            const float u2 = (float)(second >> 8) / 16777216.0f;
+            modulationTargets[(size_t)i] = (2.0f * u - 1.0f) * modulationRange * modulationScales[(size_t)i];
+            timeToNext = 0.03f + 0.09f * u2;
+        }
+    }
+}
+
+void ReverbEffect::processChunk (const float* inLeft, const float* inRight, float* outLeft, float* outRight,
+                                 int n) noexcept
+{
+    // The chunk is processed stage by stage (control, input diffusion, network, output), each stage
+    // over all its samples, so that within a stage no sample waits on the one before. The result is
+    // that of processing sample by sample: the stages only exchange per-sample values, the delay
+    // lines are read at least 24 samples back while a chunk is at most 16 samples long, and the
+    // refresh and new modulation targets can only fall on a chunk's first sample.
+    alignas (16) float dryLeft[16], dryRight[16], injection[16], lfo[16], wetLeft[16], wetRight[16];
+    float saturation[16], widthMix[16], wet[16], size[16];
+    int predelaySamples[16];
+
+    // Both inputs are read before any output is written: the pointers may be the same buffer. A
+    // non-finite input sample counts as silence so that it cannot poison the network.
+    for (int k = 0; k < n; ++k)
+    {
+        dryLeft[k] = finiteOrZero (inLeft[k]);
+        dryRight[k] = finiteOrZero (inRight[k]);
     }
 
-    mainPhase += lfoRateFactor * mainLfoIncrement;
-    const float m = fastSin (mainPhase) * modulationAmount;
-    const auto fixedMod = [m] (int j)
-    { return kFixedAllpasses[j].modulationScale * kFixedAllpasses[j].modulationMultiplier * m; };
-
-    // Branching input diffusion.
-    const float a1 = fixedAllpasses[0].process (predelayed, fixedMod (0));
-    const float a2 = fixedAllpasses[1].process (a1, fixedMod (1));
-    const float a3 = fixedAllpasses[2].process (a1, fixedMod (2));
-    const float a4 = fixedAllpasses[3].process (a2, fixedMod (3));
-    const float a5 = fixedAllpasses[4].process (a3, fixedMod (4));
-    const float a6 = fixedAllpasses[5].process ((a4 + a5) * 0.5f, fixedMod (5));
-
-    const float mixed = a6 + (early - a6) * earlyMix;
-    const float previous8 = injectionRing[(size_t)((injectionIndex - 8) & 15)];
-    injectionRing[(size_t)injectionIndex] = mixed;
-    injectionIndex = (injectionIndex + 1) & 15;
-    const float injection = 0.55f * mixed - 0.2f * previous8;
-
-    if (sampleCounter % 16 == 0)
+    for (int k = 0; k < n; ++k)
     {
+        // Only multiples of 16 and 64 matter, so the counter wraps at a power of two instead of
+        // overflowing.
+        sampleCounter = (sampleCounter + 1) & 0x3fffffff;
+
+        smoothedSize += (targetSize - smoothedSize) * 0.002f;
+        smoothedPredelayMs += (targetPredelayMs - smoothedPredelayMs) * 0.05f;
+        smoothedDecay += (targetDecay - smoothedDecay) * 0.01f;
+        smoothedWidth += (targetWidth - smoothedWidth) * 0.005f;
+        smoothedWet += (targetWet - smoothedWet) * 0.005f;
+        smoothedFeedback += (targetFeedback - smoothedFeedback) * 0.01f;
+
+        if (sampleCounter % 64 == 0)
+            refresh();
+        if (sampleCounter % 16 == 0)
+            updateModulationTargets();
+
+        predelaySamples[k] =
+            (int)clampForIndex (smoothedPredelayMs * 0.001f * sampleRate, 0.0f, (float)predelayMask);
+        saturation[k] = 0.08f * (1.0f - smoothedDecay);
+        widthMix[k] = 0.5f - 0.5f * smoothedWidth;
+        wet[k] = smoothedWet;
+        size[k] = smoothedSize;
+    }
+
+    const auto fixedMod = [] (int j)
+    { return kFixedAllpasses[j].modulationScale * kFixedAllpasses[j].modulationMultiplier; };
+
+    // Predelay, early reflections and the main modulation.
+    alignas (16) float predelayed[16], early[16];
+    const float* const earlyGains = kEarlyTapGains;
+    for (int k = 0; k < n; ++k)
+    {
+        const float mono = (dryLeft[k] + dryRight[k]) * 0.5f;
+        const int written = primingCount + k;
+        predelayed[k] = predelaySamples[k] < 1 ? mono : readPredelay (predelaySamples[k], written);
+        predelay[(size_t)predelayWrite] = mono;
+        predelayWrite = (predelayWrite + 1) & predelayMask;
+
+        float sum = 0.0f;
+        if (primed)
+            for (int j = 0; j < 8; ++j)
+                sum += earlyGains[j] *
+                       predelay[(size_t)((predelayWrite - earlyDistances[(size_t)j]) & predelayMask)];
+        else
+            for (int j = 0; j < 8; ++j)
+                sum += earlyGains[j] * readPredelay (earlyDistances[(size_t)j], written);
+        early[k] = sum;
+
+        mainPhase += lfoRateFactor * mainLfoIncrement;
+        lfo[k] = fastSin (mainPhase) * modulationAmount;
+    }
+
+    // The branching input diffusion, one allpass at a time over the chunk: an allpass reads only its
+    // own past, so its samples do not wait on the other allpasses' samples.
+    alignas (16) float diffused[16], upper[16], lower[16], joined[16];
+    std::copy (predelayed, predelayed + n, diffused);
+    fixedAllpasses[0].processRun (diffused, lfo, fixedMod (0), n);
+    std::copy (diffused, diffused + n, upper);
+    std::copy (diffused, diffused + n, lower);
+    fixedAllpasses[1].processRun (upper, lfo, fixedMod (1), n);
+    fixedAllpasses[2].processRun (lower, lfo, fixedMod (2), n);
+    fixedAllpasses[3].processRun (upper, lfo, fixedMod (3), n);
+    fixedAllpasses[4].processRun (lower, lfo, fixedMod (4), n);
+    for (int k = 0; k < n; ++k)
+        joined[k] = (upper[k] + lower[k]) * 0.5f;
+    fixedAllpasses[5].processRun (joined, lfo, fixedMod (5), n);
+
+    for (int k = 0; k < n; ++k)
+    {
+        const float mixed = joined[k] + (early[k] - joined[k]) * earlyMix;
+        const float previous8 = injectionRing[(size_t)((injectionIndex - 8) & 15)];
+        injectionRing[(size_t)injectionIndex] = mixed;
+        injectionIndex = (injectionIndex + 1) & 15;
+        injection[k] = 0.55f * mixed - 0.2f * previous8;
+    }
+
+    wrapAllpassPhases();
+
+    // The line network. The extra output taps keep their delays through the chunk (they change
+    // only on a refresh, which falls on its first sample).
+    struct Tap
+    {
+        int start, mask, whole;
+        float fraction, gain;
+        float read (const float* lines, int clock) const noexcept
+        {
+            // The guard before each line makes index - 1 the wrapped neighbour.
+            const int index = start + ((clock - whole) & mask);
+            const float r0 = lines[index];
+            const float r1 = lines[index - 1];
+            return r0 + (r1 - r0) * fraction;
+        }
+    };
+    Tap taps[6];
+    for (int t = 0; t < 6; ++t)
+    {
+        const auto& tap = t < 3 ? kLeftTaps[t] : kRightTaps[t - 3];
+        const float delay = extraTapDelays[(size_t)t];
+        const int whole = (int)delay;
+        taps[t] = {lineStarts[(size_t)tap.line], lineMasks[(size_t)tap.line], whole, delay - (float)whole,
+                   tap.gain};
+    }
+    float* const lines = lineStorage.data();
+    bool wrapFree = true;
+    float* chunkWrites[numLines];
+    for (size_t i = 0; i < (size_t)numLines; ++i)
+    {
+        const int start = lineClock & lineMasks[i];
+        wrapFree = wrapFree && start + n - 1 < lineMasks[i];
+        chunkWrites[i] = lines + lineStarts[i] + start;
+    }
+    for (int k = 0; k < n; ++k)
+    {
+        const int written = primingCount + k;
+        readLines (injection[k], written);
+
+        const int previousCountdown = polarityCountdown--;
+        if (previousCountdown <= 1)
+        {
+            uint32_t second = 0;
+            const uint32_t first = nextRandomPair (second);
+            polarityCountdown = countdownLow + (int)(first % (uint32_t)(countdownHigh - countdownLow + 1));
+            polarities[second % 16] = -polarities[second % 16];
+        }
+        mixLines (saturation[k]);
+        if (wrapFree)
+        {
+            // No line wraps within the chunk: each line's k-th sample goes k after its first.
+            for (size_t i = 0; i < (size_t)numLines; ++i)
+                chunkWrites[i][k] = mix[i];
+            lineClock = (lineClock + 1) & lineClockMask;
+        }
+        else
+        {
+            writeLines();
+        }
+
+        float left = 0.0f;
+        float right = 0.0f;
         for (int i = 0; i < numLines; ++i)
         {
-            auto& mod = modulation[(size_t)i];
-            mod.timeToNext -= 16.0f / sampleRate;
-            if (mod.timeToNext <= 0.0f)
-            {
-                uint32_t second = 0;
-                const uint32_t first = nextRandomPair (second);
-                const float u = (float)(first >> 8) / 16777216.0f;
-                const float u2 = (float)(second >> 8) / 16777216.0f;
-                mod.target = (2.0f * u - 1.0f) * modulationRange * modulationScales[(size_t)i];
-                mod.timeToNext = 0.03f + 0.09f * u2;
-            }
+            left += kLeftSigns[i] * outs[(size_t)i];
+            right += kRightSigns[i] * outs[(size_t)i];
         }
-    }
+        left *= 0.25f;
+        right *= 0.25f;
 
-    std::array<float, numLines> outs;
-    std::array<float, numLines> mix;
-    for (int i = 0; i < numLines; ++i)
-    {
-        auto& mod = modulation[(size_t)i];
-        mod.offset += (mod.target - mod.offset) * modulationSmoothing;
-        const float limit = (float)lines[(size_t)i].buffer.size() - 4.0f;
-        const float length = nominalLineLength (i) + mod.offset;
-        const float readLength = length < 24.0f ? 24.0f : clampForIndex (length, 24.0f, limit);
-        outs[(size_t)i] = readLine (i, readLength);
-        mix[(size_t)i] = outs[(size_t)i] + kInjectionSigns[i] * 0.25f * injection;
-    }
-
-    const int previousCountdown = polarityCountdown--;
-    if (previousCountdown <= 1)
-    {
-        uint32_t second = 0;
-        const uint32_t first = nextRandomPair (second);
-        polarityCountdown = countdownLow + (int)(first % (uint32_t)(countdownHigh - countdownLow + 1));
-        polarities[second % 16] = -polarities[second % 16];
-    }
-    for (int i = 0; i < numLines; ++i)
-        mix[(size_t)i] *= polarities[(size_t)i];
-
-    // Fast Walsh-Hadamard transform, natural order.
-    for (int span = 1; span < numLines; span <<= 1)
-        for (int start = 0; start < numLines; start += 2 * span)
-            for (int k = start; k < start + span; ++k)
-            {
-                const float a = mix[(size_t)k];
-                const float b = mix[(size_t)(k + span)];
-                mix[(size_t)k] = a + b;
-                mix[(size_t)(k + span)] = a - b;
-            }
-
-    const float saturation = 0.08f * (1.0f - smoothedDecay);
-    for (int i = 0; i < numLines; ++i)
-    {
-        const float v = 0.25f * mix[(size_t)swapLowBits (i)];
-        const float h = highPasses[(size_t)i].process (v);
-        auto& filter = decayFilters[(size_t)i];
-        filter.state1 = h + (filter.state1 - h) * filter.pole;
-        const float gs = filter.gain * filter.state1;
-        filter.state2 = gs + (filter.state2 - gs) * filter.dampingPole;
-
-        auto& phase = allpassPhases[(size_t)i];
-        float a = lineAllpasses[(size_t)i].process (filter.state2, 3.0f * fastSin (phase));
-        phase += allpassPhaseIncrement;
-        if (phase >= kTwoPi)
-            phase -= kTwoPi;
-
-        if (saturation >= 0.001f)
+        if (primed)
         {
-            const float clipped = a > 1.0f ? 1.0f : (a < -1.0f ? -1.0f : a - a * a * a / 3.0f);
-            a += (clipped - a) * saturation;
+            for (int t = 0; t < 3; ++t)
+            {
+                left += taps[t].gain * taps[t].read (lines, lineClock);
+                right += taps[t + 3].gain * taps[t + 3].read (lines, lineClock);
+            }
         }
-        auto& line = lines[(size_t)i];
-        line.buffer[(size_t)line.writeIndex] = a;
-        line.writeIndex = (line.writeIndex + 1) & line.mask;
+        else
+        {
+            for (int t = 0; t < 3; ++t)
+            {
+                left += kLeftTaps[t].gain * readLine (kLeftTaps[t].line, extraTapDelays[(size_t)t], written);
+                right += kRightTaps[t].gain *
+                         readLine (kRightTaps[t].line, extraTapDelays[(size_t)t + 3], written);
+            }
+        }
+        wetLeft[k] = left;
+        wetRight[k] = right;
     }
 
-    float left = 0.0f;
-    float right = 0.0f;
-    for (int i = 0; i < numLines; ++i)
-    {
-        left += kLeftSigns[i] * outs[(size_t)i];
-        right += kRightSigns[i] * outs[(size_t)i];
-    }
-    left *= 0.25f;
-    right *= 0.25f;
-
-    const auto extraTap = [this] (const ExtraTap& tap)
-    {
-        const float limit = (float)lines[(size_t)tap.line].buffer.size() - 4.0f;
-        const float nominal = nominalLineLength (tap.line);
-        const float length =
-            nominal < 24.0f ? 24.0f * tap.fraction : tap.fraction * std::min (limit, nominal);
-        return tap.gain * readLine (tap.line, clampForIndex (length, 0.0f, limit));
-    };
-    for (int t = 0; t < 3; ++t)
-    {
-        left += extraTap (kLeftTaps[t]);
-        right += extraTap (kRightTaps[t]);
-    }
-
-    const float c = 0.5f - 0.5f * smoothedWidth;
-    const float wideLeft = left + (right - left) * c;
-    const float wideRight = right + (left - right) * c;
-
+    // Width, output diffusion, tone, DC blocking, shimmer and the dry/wet mix.
     const auto knee = [] (float v)
     { return v > 0.98f ? 0.882f + 0.1f * v : (v < -0.98f ? -0.882f + 0.1f * v : v); };
-    left =
-        fixedAllpasses[7].process (fixedAllpasses[6].process (knee (wideLeft), fixedMod (6)), fixedMod (7));
-    right =
-        fixedAllpasses[9].process (fixedAllpasses[8].process (knee (wideRight), fixedMod (8)), fixedMod (9));
-
-    auto& toneL = tone[0];
-    toneL.state = toneL.inputCoef * left + toneL.stateCoef * toneL.state;
-    left = 0.98f * toneL.state + 0.02f * left;
-    auto& toneR = tone[1];
-    toneR.state = toneR.inputCoef * right + toneR.stateCoef * toneR.state;
-    right = 0.98f * toneR.state + 0.02f * right;
-
-    left = dcBlockers[0].process (left);
-    right = dcBlockers[1].process (right);
-
-    const float shimmerTarget = !clearing && smoothedSize > 0.5f ? 0.3f * smoothedSize - 0.15f : 0.0f;
-    shimmer += (shimmerTarget - shimmer) * 0.01f;
-    const bool shimmerOn = shimmer > 0.001f;
-    const float octaveLeft = octaveShifters[0].process (left, shimmerOn);
-    const float octaveRight = octaveShifters[1].process (right, shimmerOn);
-    if (shimmerOn)
+    for (int k = 0; k < n; ++k)
     {
-        left += (octaveLeft - left) * shimmer;
-        right += (octaveRight - right) * shimmer;
+        const float c = widthMix[k];
+        const float wideLeft = wetLeft[k] + (wetRight[k] - wetLeft[k]) * c;
+        const float wideRight = wetRight[k] + (wetLeft[k] - wetRight[k]) * c;
+        wetLeft[k] = knee (wideLeft);
+        wetRight[k] = knee (wideRight);
+    }
+    fixedAllpasses[6].processRun (wetLeft, lfo, fixedMod (6), n);
+    fixedAllpasses[7].processRun (wetLeft, lfo, fixedMod (7), n);
+    fixedAllpasses[8].processRun (wetRight, lfo, fixedMod (8), n);
+    fixedAllpasses[9].processRun (wetRight, lfo, fixedMod (9), n);
+
+    for (int k = 0; k < n; ++k)
+    {
+        float left = wetLeft[k];
+        float right = wetRight[k];
+
+        auto& toneL = tone[0];
+        toneL.state = toneL.inputCoef * left + toneL.stateCoef * toneL.state;
+        left = 0.98f * toneL.state + 0.02f * left;
+        auto& toneR = tone[1];
+        toneR.state = toneR.inputCoef * right + toneR.stateCoef * toneR.state;
+        right = 0.98f * toneR.state + 0.02f * right;
+
+        left = dcBlockers[0].process (left);
+        right = dcBlockers[1].process (right);
+
+        const float shimmerTarget = !clearing && size[k] > 0.5f ? 0.3f * size[k] - 0.15f : 0.0f;
+        shimmer += (shimmerTarget - shimmer) * 0.01f;
+        const bool shimmerOn = shimmer > 0.001f;
+        float octaveLeft = 0.0f, octaveRight = 0.0f;
+        octaveShifter.process (left, right, octaveLeft, octaveRight, shimmerOn);
+        if (shimmerOn)
+        {
+            left += (octaveLeft - left) * shimmer;
+            right += (octaveRight - right) * shimmer;
+        }
+
+        const float yl = dryLeft[k] * (1.0f - wet[k]) + wet[k] * wetGain * left;
+        const float yr = dryRight[k] * (1.0f - wet[k]) + wet[k] * wetGain * right;
+        outLeft[k] = finiteOrZero (yl);
+        outRight[k] = finiteOrZero (yr);
     }
 
-    if (!primed && ++primingCount >= longestBuffer)
-        primed = true;
-
-    rightOut = right;
-    return left;
+    // Each sample counts towards priming until the longest buffer has been written once; no read
+    // reaches that far, so a count past it changes nothing within the chunk.
+    if (!primed)
+    {
+        primingCount = std::min (primingCount + n, longestBuffer);
+        primed = primingCount >= longestBuffer;
+    }
 }

@@ -29,9 +29,9 @@ public:
     void reset() noexcept;
 
 private:
-    struct DecayFilter
+    struct ToneFilter
     {
-        float pole = 0.0f, gain = 0.5f, state1 = 0.0f, dampingPole = 0.0f, state2 = 0.0f;
+        float inputCoef = 0.0f, stateCoef = 0.0f, state = 0.0f;
     };
     struct OnePoleHighPass
     {
@@ -44,30 +44,22 @@ private:
             return y;
         }
     };
-    struct ToneFilter
-    {
-        float inputCoef = 0.0f, stateCoef = 0.0f, state = 0.0f;
-    };
-    struct Modulation
-    {
-        float offset = 0.0f, target = 0.0f, timeToNext = 0.0f;
-    };
-    struct Line
-    {
-        std::vector<float> buffer;
-        int mask = 0;
-        int writeIndex = 0;
-        int baseLength = 0;
-    };
 
     void resetRunningState() noexcept;
+    void updateLengths() noexcept;
     void refresh() noexcept;
     float nominalLineLength (int line) const noexcept;
-    float readLine (int line, float delay) const noexcept;
-    float readPredelay (int distance) const noexcept;
+    float readLine (int line, float delay, int written) const noexcept;
+    float readPredelay (int distance, int written) const noexcept;
     uint32_t nextRandomPair (uint32_t& second) noexcept;
     void advanceClearing() noexcept;
-    float processSample (float mono, float& right) noexcept;
+    void wrapAllpassPhases() noexcept;
+    void updateModulationTargets() noexcept;
+    void readLines (float injection, int written) noexcept;
+    void mixLines (float saturation) noexcept;
+    void writeLines() noexcept;
+    void processChunk (const float* inLeft, const float* inRight, float* outLeft, float* outRight,
+                       int n) noexcept;
 
     float sampleRate;
 
@@ -75,34 +67,67 @@ private:
     int predelayWrite = 0;
     int predelayMask = 0;
     std::array<int, 8> earlyTaps{};
+    std::array<int, 8> earlyDistances{};
 
-    std::array<Line, numLines> lines;
-    std::array<DecayFilter, numLines> decayFilters;
-    std::array<OnePoleHighPass, numLines> highPasses;
-    std::array<ReverbAllpass, numLines> lineAllpasses;
-    std::array<float, numLines> allpassPhases{};
+    // The network runs four lines side by side, so its state is kept line-parallel: one array per
+    // quantity, indexed by line. The delay lines share one allocation, as do their allpasses.
+    std::vector<float> lineStorage;
+    alignas (16) std::array<int32_t, numLines> lineStarts{};
+    alignas (16) std::array<int32_t, numLines> lineMasks{};
+    // Samples written so far, modulo the longest line: a line writes at lineClock & its mask.
+    int lineClock = 0;
+    int lineClockMask = 0;
+    std::array<int, numLines> baseLengths{};
+    alignas (16) std::array<float, numLines> lineLimits{};
+    alignas (16) std::array<float, numLines> nominalLengths{};
+    std::array<float, 6> extraTapDelays{};
+
+    alignas (16) std::array<float, numLines> decayPole{};
+    alignas (16) std::array<float, numLines> decayGain{};
+    alignas (16) std::array<float, numLines> decayState1{};
+    alignas (16) std::array<float, numLines> dampingPole{};
+    alignas (16) std::array<float, numLines> decayState2{};
+
+    alignas (16) std::array<float, numLines> highPassA0{};
+    alignas (16) std::array<float, numLines> highPassA1{};
+    alignas (16) std::array<float, numLines> highPassB1{};
+    alignas (16) std::array<float, numLines> highPassInput{};
+    alignas (16) std::array<float, numLines> highPassOutput{};
+
+    // The line allpasses' shared ring: a guard row, then one row of 16 samples per time step.
+    std::vector<float> allpassStorage;
+    int allpassClock = 0;
+    int allpassRowMask = 0;
+    alignas (16) std::array<float, numLines> allpassLengths{};
+    alignas (16) std::array<float, numLines> allpassPhases{};
     float allpassPhaseIncrement = 0.0f;
 
     std::array<ReverbAllpass, 10> fixedAllpasses;
     float mainPhase = 0.0f;
     std::array<ToneFilter, 2> tone;
 
-    std::array<Modulation, numLines> modulation;
+    alignas (16) std::array<float, numLines> modulationOffsets{};
+    alignas (16) std::array<float, numLines> modulationTargets{};
+    std::array<float, numLines> modulationTimeToNext{};
     std::array<float, numLines> modulationScales{};
     float modulationSmoothing = 0.0f;
     std::array<float, numLines> lineOffsets{};
 
+    // Scratch of one sample: what each line read, then the mixed values written back.
+    alignas (16) std::array<float, numLines> outs{};
+    alignas (16) std::array<float, numLines> mix{};
+
     std::array<float, 16> injectionRing{};
     int injectionIndex = 0;
 
-    std::array<float, numLines> polarities{};
+    alignas (16) std::array<float, numLines> polarities{};
     uint32_t randomState = 0xC0FFEEu;
     int polarityCountdown = 0;
     int countdownLow = 0;
     int countdownHigh = 0;
 
     std::array<OnePoleHighPass, 2> dcBlockers;
-    std::array<ReverbOctaveShifter, 2> octaveShifters;
+    ReverbOctaveShifter octaveShifter;
     float shimmer = 0.0f;
 
     float smoothedDecay = 0.5f, smoothedSize = 1.0f, smoothedPredelayMs = 0.0f, smoothedWet = 1.0f;

@@ -2,14 +2,16 @@
 
 #include "fx/ReverbAllpass.h"
 
+#include <array>
 #include <cmath>
 #include <vector>
 
-/** The reverb's octave-up shimmer voice: two crossfaded read heads sweeping through a short buffer at
-    twice the playback speed. */
+/** The reverb's octave-up shimmer voice for both sides: per side, two crossfaded read heads sweeping
+    through a short buffer at twice the playback speed. The sides share their heads and crossfade
+    phase (they always restart and move together), so the crossfade weights are computed once. */
 struct ReverbOctaveShifter
 {
-    std::vector<float> buffer;
+    std::array<std::vector<float>, 2> buffers;
     int writeIndex = 0;
     int mask = 0;
     float phase = 0.0f;
@@ -21,14 +23,15 @@ struct ReverbOctaveShifter
 
     void allocate (float sampleRate)
     {
-        buffer.assign ((size_t)nextPowerOfTwoAtLeast ((int)(0.2f * sampleRate)), 0.0f);
-        mask = (int)buffer.size() - 1;
+        for (auto& buffer : buffers)
+            buffer.assign ((size_t)nextPowerOfTwoAtLeast ((int)(0.2f * sampleRate)), 0.0f);
+        mask = (int)buffers[0].size() - 1;
         restartDelay = 0.05f * sampleRate;
         phaseIncrement = 40.0f / sampleRate;
         restart();
     }
 
-    /** Heads and phase back to their start; the buffer is left alone. */
+    /** Heads and phase back to their start; the buffers are left alone. */
     void restart() noexcept
     {
         writeIndex = 0;
@@ -37,22 +40,26 @@ struct ReverbOctaveShifter
         headB = 0.5f * restartDelay;
     }
 
-    /** Records x. The buffer is written every sample, even while the shimmer is off, so that turning
-        it on again plays the current signal and not what was left from the last time; the heads only
-        move while `produce` is set, and the result is 0 otherwise. */
-    float process (float x, bool produce) noexcept
+    /** Records one sample per side. The buffers are written every sample, even while the shimmer is
+        off, so that turning it on again plays the current signal and not what was left from the last
+        time; the heads only move while `produce` is set, and the results are 0 otherwise. */
+    void process (float left, float right, float& outLeft, float& outRight, bool produce) noexcept
     {
-        buffer[(size_t)writeIndex] = x;
-        float out = 0.0f;
+        buffers[0][(size_t)writeIndex] = left;
+        buffers[1][(size_t)writeIndex] = right;
+        outLeft = outRight = 0.0f;
         if (produce)
         {
             const float q = phase + 0.5f >= 1.0f ? phase - 0.5f : phase + 0.5f;
-            const float a = read ((float)writeIndex - headA);
-            const float b = read ((float)writeIndex - headB);
+            const Position a = locate ((float)writeIndex - headA);
+            const Position b = locate ((float)writeIndex - headB);
             headA -= ratio - 1.0f;
             headB -= ratio - 1.0f;
             constexpr float twoPi = 6.28318530717958647692f;
-            out = (0.5f - 0.5f * std::cos (twoPi * phase)) * a + (0.5f - 0.5f * std::cos (twoPi * q)) * b;
+            const float weightA = 0.5f - 0.5f * std::cos (twoPi * phase);
+            const float weightB = 0.5f - 0.5f * std::cos (twoPi * q);
+            outLeft = weightA * read (buffers[0], a) + weightB * read (buffers[0], b);
+            outRight = weightA * read (buffers[1], a) + weightB * read (buffers[1], b);
 
             phase += phaseIncrement;
             if (phase >= 1.0f)
@@ -64,20 +71,30 @@ struct ReverbOctaveShifter
                 headB = restartDelay;
         }
         writeIndex = (writeIndex + 1) & mask;
-        return out;
     }
 
 private:
-    float read (float position) const noexcept
+    struct Position
     {
-        const float size = (float)buffer.size();
+        int index;
+        float fraction;
+    };
+
+    /** Where a read head at `position` falls: both sides' buffers have the same size. */
+    Position locate (float position) const noexcept
+    {
+        const float size = (float)buffers[0].size();
         position = clampForIndex (position, -4.0f * size, 4.0f * size);
         while (position < 0.0f)
             position += size;
         const int i0 = (int)position;
-        const float f = position - (float)i0;
-        const float r0 = buffer[(size_t)(i0 & mask)];
-        const float r1 = buffer[(size_t)((i0 + 1) & mask)];
-        return r0 + (r1 - r0) * f;
+        return {i0, position - (float)i0};
+    }
+
+    float read (const std::vector<float>& buffer, Position p) const noexcept
+    {
+        const float r0 = buffer[(size_t)(p.index & mask)];
+        const float r1 = buffer[(size_t)((p.index + 1) & mask)];
+        return r0 + (r1 - r0) * p.fraction;
     }
 };

@@ -181,14 +181,23 @@ void sumOutput (const Context& context, const Result& result, float* const* outp
         for (int c = 0; c < C; ++c)
             juce::FloatVectorOperations::add (output[c], source.getReadPointer (c), n);
     };
+    if (result.path == Path::none)
+    {
+        for (int c = 0; c < C; ++c)
+        {
+            juce::FloatVectorOperations::copy (output[c], work[0].getReadPointer (c), n);
+            juce::FloatVectorOperations::add (output[c], work[1].getReadPointer (c), n);
+            juce::FloatVectorOperations::add (output[c], work[2].getReadPointer (c), n);
+        }
+        return;
+    }
+
     for (int c = 0; c < C; ++c)
         juce::FloatVectorOperations::clear (output[c], n);
 
     switch (result.path)
     {
     case Path::none:
-        for (int lane = 0; lane < 3; ++lane)
-            addInto (work[lane]);
         break;
     case Path::plain:
         addInto (work[kFxOutput]);

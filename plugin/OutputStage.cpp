@@ -8,26 +8,15 @@ constexpr int kNumExtraBuses = 4;
 
 void PluginProcessor::sumOutput (juce::AudioBuffer<float>& buffer, const BlockContext& ctx)
 {
-    const auto n = ctx.piece.length;
-    const auto lane = [this] (int k, int c) { return workBuffers[(size_t)k].getReadPointer (c); };
-
-    if (ctx.fxPath == FxPath::none)
-    {
-        for (int c = 0; c < ctx.numChannels; ++c)
-        {
-            juce::FloatVectorOperations::copy (ctx.host[c], lane (0, c), n);
-            juce::FloatVectorOperations::add (ctx.host[c], lane (1, c), n);
-            juce::FloatVectorOperations::add (ctx.host[c], lane (2, c), n);
-        }
-        return;
-    }
-
     // A lane with a send reaches the output only through the effects; the others go direct.
-    for (int c = 0; c < buffer.getNumChannels(); ++c)
-        juce::FloatVectorOperations::clear (buffer.getWritePointer (c) + ctx.piece.start, n);
+    if (ctx.fxPath != FxPath::none)
+        for (int c = 0; c < buffer.getNumChannels(); ++c)
+            juce::FloatVectorOperations::clear (buffer.getWritePointer (c) + ctx.piece.start,
+                                                ctx.piece.length);
 
-    // The plain path: the effect output and the lanes without a send; the master path: the key,
-    // the ducked effect output and the ducked dry others, and the "FX Bus" content.
+    // No effects: the three lanes; the plain path: the effect output and the lanes without a send;
+    // the master path: the key, the ducked effect output and the ducked dry others, and the
+    // "FX Bus" content.
     EffectRouting::sumOutput (effectRoutingContext (ctx), ctx.routing, ctx.host);
 }
 

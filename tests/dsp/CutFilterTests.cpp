@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <random>
+#include <vector>
 
 using dsptest::sineGainDb;
 
@@ -241,4 +243,104 @@ TEST (CutFilter, DesignGivesFiniteCoefficientsForAnyValue)
                 }
                 ASSERT_TRUE (std::isfinite (f.processHighPass (1.0f)));
             }
+}
+
+namespace
+{
+std::vector<float> noiseWithClicks (int numSamples)
+{
+    std::mt19937 rng (5);
+    std::uniform_real_distribution<float> dist (-0.5f, 0.5f);
+    std::vector<float> x ((size_t)numSamples);
+    for (size_t i = 0; i < x.size(); ++i)
+        x[i] = i % 97 == 3 ? 4.0f : dist (rng);
+    return x;
+}
+
+/** Block sizes run section by section, and block sizes for the wavefront shorter and longer than
+    a sixteen-section cascade's skew, mixed so each block starts from the previous one's states. */
+constexpr int kBlockSizes[] = {1, 3, 9, 17, 12, 64, 8, 5, 250};
+} // namespace
+
+TEST (CutFilter, BlockProcessingMatchesSampleBySampleBitForBit)
+{
+    const auto input = noiseWithClicks (500);
+
+    for (int count = 1; count <= CutFilter::maxSections; ++count)
+        for (const bool firstOrder : {false, true})
+            for (const bool highPass : {true, false})
+            {
+                CutFilter block, reference;
+                block.numSections = reference.numSections = count;
+                block.hasFirstOrder = reference.hasFirstOrder = firstOrder;
+                designCutFilter (block, 900.0f, 3.0f, kRate);
+                designCutFilter (reference, 900.0f, 3.0f, kRate);
+
+                size_t start = 0;
+                for (const int n : kBlockSizes)
+                {
+                    if (n == 64) // a retune between blocks keeps the states
+                    {
+                        designCutFilter (block, 5000.0f, 0.5f, kRate);
+                        designCutFilter (reference, 5000.0f, 0.5f, kRate);
+                    }
+                    std::vector<float> x (input.begin() + (long)start, input.begin() + (long)start + n);
+                    block.processBlock (highPass, x.data(), n);
+                    for (int i = 0; i < n; ++i)
+                    {
+                        const float expected = highPass ? reference.processHighPass (input[start + (size_t)i])
+                                                        : reference.processLowPass (input[start + (size_t)i]);
+                        ASSERT_EQ (x[(size_t)i], expected)
+                            << count << " sections, first order " << firstOrder << ", high-pass " << highPass
+                            << ", sample " << start + (size_t)i;
+                    }
+                    start += (size_t)n;
+                }
+
+                for (size_t i = 0; i < CutFilter::maxSections; ++i)
+                {
+                    EXPECT_EQ (block.sections[i].s1, reference.sections[i].s1) << count << " section " << i;
+                    EXPECT_EQ (block.sections[i].s2, reference.sections[i].s2) << count << " section " << i;
+                }
+                EXPECT_EQ (block.firstOrderState, reference.firstOrderState);
+            }
+}
+
+TEST (CutFilter, PairOfBlocksMatchesEachFilterSampleBySample)
+{
+    struct Case
+    {
+        int slopeA, slopeB;
+    };
+    // Equal layouts run side by side; unequal ones (first-order section on one side only, or no
+    // second-order section at all) must still give each filter its own result.
+    const Case cases[] = {{9, 9}, {9, 2}, {0, 8}, {4, 4}, {1, 6}};
+    const auto inputA = noiseWithClicks (500);
+    auto inputB = inputA;
+    std::reverse (inputB.begin(), inputB.end());
+
+    for (const auto& c : cases)
+        for (const bool highPass : {true, false})
+        {
+            auto a = designed (c.slopeA, 300.0f, 1.0f), b = designed (c.slopeB, 2000.0f, 4.0f);
+            auto refA = a, refB = b;
+            size_t start = 0;
+            for (const int n : kBlockSizes)
+            {
+                std::vector<float> xa (inputA.begin() + (long)start, inputA.begin() + (long)start + n);
+                std::vector<float> xb (inputB.begin() + (long)start, inputB.begin() + (long)start + n);
+                CutFilter::processBlockPair (highPass, a, b, xa.data(), xb.data(), n);
+                for (int i = 0; i < n; ++i)
+                {
+                    const size_t k = start + (size_t)i;
+                    ASSERT_EQ (xa[(size_t)i],
+                               highPass ? refA.processHighPass (inputA[k]) : refA.processLowPass (inputA[k]))
+                        << c.slopeA << "/" << c.slopeB << " sample " << k;
+                    ASSERT_EQ (xb[(size_t)i],
+                               highPass ? refB.processHighPass (inputB[k]) : refB.processLowPass (inputB[k]))
+                        << c.slopeA << "/" << c.slopeB << " sample " << k;
+                }
+                start += (size_t)n;
+            }
+        }
 }

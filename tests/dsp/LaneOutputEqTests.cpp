@@ -301,3 +301,40 @@ TEST_F (LaneEqFixture, StereoProcessingMatchesChannelByChannelBitForBit)
         EXPECT_EQ (right, refRight) << variant;
     }
 }
+
+TEST_F (LaneEqFixture, RunsOfSectionBandsMatchBandByBandBitForBit)
+{
+    // All eight bands single-section (shelves at the ends), so one run spans two vectors of the
+    // cascade; block sizes fall below and above its skew.
+    setBand (1, EqBandType::lowShelf, 90.0f, 6.0f, 0.8f);
+    for (int b = 2; b <= 7; ++b)
+        setBand (b, b % 2 == 0 ? EqBandType::bell : EqBandType::notch, 150.0f * (float)b, -4.0f + (float)b,
+                 2.0f);
+    setBand (8, EqBandType::highShelf, 8000.0f, -5.0f, 1.2f);
+    updateLaneEq (eq, lane());
+    LaneOutputEq stereo = eq, reference = eq;
+
+    const auto left = noise (400, 21), right = noise (400, 22);
+    size_t start = 0;
+    for (const int n : {1, 2, 3, 9, 17, 64, 5, 256})
+    {
+        std::vector<float> l (left.begin() + (long)start, left.begin() + (long)start + n);
+        std::vector<float> r (right.begin() + (long)start, right.begin() + (long)start + n);
+        auto sl = l, sr = r, refL = l, refR = r;
+
+        processLaneEq (eq, 0, l.data(), n);
+        processLaneEq (eq, 1, r.data(), n);
+        processLaneEqStereo (stereo, sl.data(), sr.data(), n);
+        for (auto& band : reference.bands)
+        {
+            processBand (band, 0, refL.data(), n);
+            processBand (band, 1, refR.data(), n);
+        }
+
+        ASSERT_EQ (l, refL) << "block of " << n;
+        ASSERT_EQ (r, refR) << "block of " << n;
+        ASSERT_EQ (sl, refL) << "block of " << n;
+        ASSERT_EQ (sr, refR) << "block of " << n;
+        start += (size_t)n;
+    }
+}

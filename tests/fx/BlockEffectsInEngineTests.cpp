@@ -2,6 +2,7 @@
 #include "params/ParameterTable.h"
 
 #include "support/AllocationCounter.h"
+#include "support/Snapshots.h"
 
 #include <gtest/gtest.h>
 
@@ -13,16 +14,6 @@ namespace
 {
 constexpr float kRate = 48000.0f;
 constexpr int kBlock = 480;
-
-std::vector<float> snapshotWithoutSends()
-{
-    std::vector<float> s (param_defaults.begin(), param_defaults.end());
-    for (int lane = 1; lane <= 3; ++lane)
-        for (int slot = 0; slot < 3; ++slot)
-            s[(size_t)pidx::laneSend (lane, slot)] = 0.0f;
-    s[pidx::FX_FLOW_FLOW_AB] = s[pidx::FX_FLOW_FLOW_BC] = 0.0f;
-    return s;
-}
 
 /** One stereo engine with its three slot inputs, output and trigger flags, one block at a time. */
 struct EngineRig

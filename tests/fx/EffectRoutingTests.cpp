@@ -2,6 +2,7 @@
 #include "plugin/EffectRouting.h"
 #include "plugin/PipelineFixture.h"
 #include "support/AllocationCounter.h"
+#include "support/Snapshots.h"
 
 #include <gtest/gtest.h>
 
@@ -33,16 +34,12 @@ struct RoutingRig
         host.setSize (2, kBlock);
         for (auto* e : {&mainEngine, &masterEngine})
             e->prepare (kBlock, 2, kRate);
-        snapshot.assign (param_defaults.begin(), param_defaults.end());
-        for (int lane = 1; lane <= 3; ++lane)
-            for (int slot = 0; slot < 3; ++slot)
-                snapshot[(size_t)pidx::laneSend (lane, slot)] = 0.0f;
+        snapshot = snapshotWithoutSends();
         for (int slot = 0; slot < 3; ++slot)
         {
             snapshot[(size_t)pidx::slot (slot, pidx::FX_EFFECT)] = (float)EffectType::overdrive;
             snapshot[(size_t)pidx::slot (slot, pidx::FX_DRYWET)] = 0.0f;
         }
-        snapshot[pidx::FX_FLOW_FLOW_AB] = snapshot[pidx::FX_FLOW_FLOW_BC] = 0.0f;
         snapshot[pidx::GLOBAL_SC_MASTER] = 0.0f;
         snapshot[pidx::GLOBAL_SC_RATIO] = 1.0f; // routing cases: a master keys, but nothing ducks
     }

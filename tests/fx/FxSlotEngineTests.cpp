@@ -1,6 +1,7 @@
 #include "fx/FxSlotEngine.h"
 #include "params/ParameterTable.h"
 #include "support/AllocationCounter.h"
+#include "support/Snapshots.h"
 
 #include <gtest/gtest.h>
 
@@ -16,21 +17,10 @@ constexpr int kBlock = 480;
 // Whole numbers of periods per block, so each tone's weight is a projection onto it.
 constexpr std::array<double, 3> kToneHz{500.0, 700.0, 1100.0};
 
-std::vector<float> defaultSnapshot()
-{
-    std::vector<float> s (param_defaults.begin(), param_defaults.end());
-    for (int lane = 1; lane <= 3; ++lane)
-        for (int slot = 0; slot < 3; ++slot)
-            s[(size_t)pidx::laneSend (lane, slot)] = 0.0f;
-    s[pidx::FX_FLOW_FLOW_AB] = 0.0f;
-    s[pidx::FX_FLOW_FLOW_BC] = 0.0f;
-    return s;
-}
-
 /** Every slot an overdrive at dry/wet 0: an exact pass-through that still counts as active. */
 std::vector<float> passThroughSnapshot()
 {
-    auto s = defaultSnapshot();
+    auto s = snapshotWithoutSends();
     for (int slot = 0; slot < 3; ++slot)
     {
         s[(size_t)pidx::slot (slot, pidx::FX_EFFECT)] = (float)EffectType::overdrive;
@@ -217,7 +207,7 @@ TEST (FxSlotEngine, SilentSlotReleasesItsShareOverMilliseconds)
 /** All three slots running sample effects, chained A→B, so state and mix weights all matter. */
 std::vector<float> busySnapshot (int cType)
 {
-    auto s = defaultSnapshot();
+    auto s = snapshotWithoutSends();
     const float types[3] = {(float)EffectType::bitcrush, (float)EffectType::overdrive, (float)cType};
     for (int slot = 0; slot < 3; ++slot)
     {

@@ -4,6 +4,7 @@
 #include "fx/SoftSaturate.h"
 #include "params/ParameterTable.h"
 #include "support/AllocationCounter.h"
+#include "support/Snapshots.h"
 
 #include <gtest/gtest.h>
 
@@ -14,18 +15,6 @@ using namespace timefx;
 namespace
 {
 constexpr float kSampleRate = 48000.0f;
-
-/** No sends, no chaining; slot settings at their defaults. */
-std::vector<float> quietSnapshot()
-{
-    std::vector<float> s (param_defaults.begin(), param_defaults.end());
-    for (int lane = 1; lane <= 3; ++lane)
-        for (int slot = 0; slot < 3; ++slot)
-            s[(size_t)pidx::laneSend (lane, slot)] = 0.0f;
-    s[pidx::FX_FLOW_FLOW_AB] = 0.0f;
-    s[pidx::FX_FLOW_FLOW_BC] = 0.0f;
-    return s;
-}
 
 void setSlot (std::vector<float>& s, int slot, ParameterIndex field, float value)
 {
@@ -59,7 +48,7 @@ StereoSignal runEngine (FxSlotEngine& engine, const std::vector<float>& snapshot
 
 TEST (TimeEffectsInEngine, DelayAndFlangerAreBitIdenticalForAnyBlockSize)
 {
-    auto delaySnapshot = quietSnapshot();
+    auto delaySnapshot = snapshotWithoutSends();
     setSlot (delaySnapshot, 0, pidx::FX_EFFECT, (float)EffectType::delay);
     setSlot (delaySnapshot, 0, pidx::FX_SYNC, 1.0f);
     setSlot (delaySnapshot, 0, pidx::FX_DELAY_TIME_SYNC, 5.0f); // "1/8"
@@ -103,7 +92,7 @@ TEST (TimeEffectsInEngine, DelayAndFlangerAreBitIdenticalForAnyBlockSize)
 
 TEST (TimeEffectsInEngine, GrainWithAFixedSeedIsBitIdenticalForAnyBlockSize)
 {
-    auto snapshot = quietSnapshot();
+    auto snapshot = snapshotWithoutSends();
     setSlot (snapshot, 0, pidx::FX_EFFECT, (float)EffectType::grain);
     setSlot (snapshot, 0, pidx::FX_SYNC, 0.0f);
     setSlot (snapshot, 0, pidx::FX_GRAIN_RATE, 40.0f);
@@ -139,7 +128,7 @@ TEST (TimeEffectsInEngine, GrainWithAFixedSeedIsBitIdenticalForAnyBlockSize)
 
 TEST (TimeEffectsInEngine, ChainedTimeEffectsAllocateNothing)
 {
-    auto snapshot = quietSnapshot();
+    auto snapshot = snapshotWithoutSends();
     const EffectType types[] = {EffectType::delay, EffectType::grain, EffectType::flanger};
     for (int slot = 0; slot < 3; ++slot)
     {
