@@ -326,10 +326,28 @@ float snapToRange (ParameterIndex index, float value)
     return param_ranges[index].snapToLegalValue (value);
 }
 
+namespace
+{
+struct Bounds
+{
+    float lowest, highest, fallback;
+};
+
+// The audio thread sanitises every parameter every block: a compact table keeps that walk in a
+// few cache lines instead of striding through the ranges and their conversion functions.
+const ParameterArray<Bounds> parameterBounds = []
+{
+    ParameterArray<Bounds> bounds{};
+    for (size_t i = 0; i < pidx::kNumParameters; ++i)
+        bounds[i] = {table().ranges[i].start, table().ranges[i].end, table().defaults[i]};
+    return bounds;
+}();
+} // namespace
+
 float sanitiseParameterValue (ParameterIndex index, float value)
 {
-    const auto& range = param_ranges[index];
+    const auto& b = parameterBounds[index];
     if (! std::isfinite (value))
-        return param_defaults[index];
-    return juce::jlimit (range.start, range.end, value);
+        return b.fallback;
+    return juce::jlimit (b.lowest, b.highest, value);
 }
