@@ -162,7 +162,7 @@ void ReverbEffect::mixLines (float saturation) noexcept
 
         if (saturation >= 0.001f)
         {
-            const Float4 cubic = a - a * a * a / Float4::broadcast (3.0f);
+            const Float4 cubic = a - a * a * a * Float4::broadcast (1.0f / 3.0f);
             const Float4 clipped =
                 select (greater (a, unit), unit, select (less (a, minusUnit), minusUnit, cubic));
             a = a + (clipped - a) * Float4::broadcast (saturation);
