@@ -10,7 +10,8 @@ using namespace reverb_tables;
 
 ReverbEffect::ReverbEffect (float newSampleRate)
     : sampleRate (std::isfinite (newSampleRate) && newSampleRate >= 1.0f ? std::min (newSampleRate, 1.0e6f)
-                                                                         : 44100.0f)
+                                                                         : 44100.0f),
+      wideVectors (wideVectorsSupported())
 {
     const auto atThisRate = [this] (int samplesAt48k)
     { return (int)(sampleRate * (float)samplesAt48k / 48000.0f); };
@@ -480,7 +481,14 @@ void ReverbEffect::processChunk (const float* inLeft, const float* inRight, floa
     for (int k = 0; k < n; ++k)
     {
         const int written = primingCount + k;
-        readLines (injection[k], written);
+        float left = 0.0f;
+        float right = 0.0f;
+        if (wideVectors)
+            readLinesWide (injection[k], written, left, right);
+        else
+            readLines (injection[k], written, left, right);
+        left *= 0.25f;
+        right *= 0.25f;
 
         const int previousCountdown = polarityCountdown--;
         if (previousCountdown <= 1)
@@ -490,7 +498,10 @@ void ReverbEffect::processChunk (const float* inLeft, const float* inRight, floa
             polarityCountdown = countdownLow + (int)(first % (uint32_t)(countdownHigh - countdownLow + 1));
             polarities[second % 16] = -polarities[second % 16];
         }
-        mixLines (saturation[k]);
+        if (wideVectors)
+            mixLinesWide (saturation[k]);
+        else
+            mixLines (saturation[k]);
         if (wrapFree)
         {
             // No line wraps within the chunk: each line's k-th sample goes k after its first.
@@ -502,16 +513,6 @@ void ReverbEffect::processChunk (const float* inLeft, const float* inRight, floa
         {
             writeLines();
         }
-
-        float left = 0.0f;
-        float right = 0.0f;
-        for (int i = 0; i < numLines; ++i)
-        {
-            left += kLeftSigns[i] * outs[(size_t)i];
-            right += kRightSigns[i] * outs[(size_t)i];
-        }
-        left *= 0.25f;
-        right *= 0.25f;
 
         if (primed)
         {

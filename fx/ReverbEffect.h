@@ -55,13 +55,21 @@ private:
     void advanceClearing() noexcept;
     void wrapAllpassPhases() noexcept;
     void updateModulationTargets() noexcept;
-    void readLines (float injection, int written) noexcept;
+    /** Reads every line for one sample into `mix` with the injection added, and gives the sums of
+        the lines' signed outputs for both sides. */
+    void readLines (float injection, int written, float& left, float& right) noexcept;
     void mixLines (float saturation) noexcept;
+    /** Whether this processor runs the eight-line forms below. */
+    static bool wideVectorsSupported() noexcept;
+    /** readLines and mixLines eight lines at a time, with the same result. */
+    void readLinesWide (float injection, int written, float& left, float& right) noexcept;
+    void mixLinesWide (float saturation) noexcept;
     void writeLines() noexcept;
     void processChunk (const float* inLeft, const float* inRight, float* outLeft, float* outRight,
                        int n) noexcept;
 
     float sampleRate;
+    bool wideVectors = false;
 
     std::vector<float> predelay;
     int predelayWrite = 0;
@@ -113,8 +121,8 @@ private:
     float modulationSmoothing = 0.0f;
     std::array<float, numLines> lineOffsets{};
 
-    // Scratch of one sample: what each line read, then the mixed values written back.
-    alignas (16) std::array<float, numLines> outs{};
+    // Scratch of one sample: what each line read plus the injection, then the mixed values written
+    // back.
     alignas (16) std::array<float, numLines> mix{};
 
     std::array<float, 16> injectionRing{};

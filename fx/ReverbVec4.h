@@ -148,6 +148,12 @@ inline void storeUnaligned (float* p, Float4 x) noexcept
 {
     _mm_storeu_ps (p, x.v);
 }
+/** (x0 + x2) + (x1 + x3). */
+inline float sumLanes (Float4 x) noexcept
+{
+    const __m128 h = _mm_add_ps (x.v, _mm_movehl_ps (x.v, x.v));
+    return _mm_cvtss_f32 (_mm_add_ss (h, _mm_shuffle_ps (h, h, _MM_SHUFFLE (1, 1, 1, 1))));
+}
 inline Float4 loadUnaligned (const float* p) noexcept
 {
     return {_mm_loadu_ps (p)};
@@ -301,6 +307,10 @@ inline void loadNeighbours (const float* base, const int32_t* index, Float4& bef
 inline void storeUnaligned (float* p, Float4 x) noexcept
 {
     x.store (p);
+}
+inline float sumLanes (Float4 x) noexcept
+{
+    return (x.v[0] + x.v[2]) + (x.v[1] + x.v[3]);
 }
 inline Float4 loadUnaligned (const float* p) noexcept
 {

@@ -1,0 +1,239 @@
+// The reverb's 16-line network for one sample, eight lines side by side, for processors with AVX2.
+// Each operation is the one of the four-line path, lane by lane and in the same order (no fused
+// multiply-add: the functions are compiled for AVX2 alone), so both paths give the same result.
+#include "fx/ReverbEffect.h"
+#include "fx/ReverbTables.h"
+
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+#define VORTELL_REVERB_WIDE 1
+#include <immintrin.h>
+#else
+#define VORTELL_REVERB_WIDE 0
+#endif
+
+using namespace reverb_tables;
+
+#if VORTELL_REVERB_WIDE
+#define VORTELL_WIDE __attribute__ ((target ("avx2")))
+
+namespace
+{
+alignas (32) constexpr float kInjectionWeights[16] = {
+    kInjectionSigns[0] * 0.25f,  kInjectionSigns[1] * 0.25f,  kInjectionSigns[2] * 0.25f,
+    kInjectionSigns[3] * 0.25f,  kInjectionSigns[4] * 0.25f,  kInjectionSigns[5] * 0.25f,
+    kInjectionSigns[6] * 0.25f,  kInjectionSigns[7] * 0.25f,  kInjectionSigns[8] * 0.25f,
+    kInjectionSigns[9] * 0.25f,  kInjectionSigns[10] * 0.25f, kInjectionSigns[11] * 0.25f,
+    kInjectionSigns[12] * 0.25f, kInjectionSigns[13] * 0.25f, kInjectionSigns[14] * 0.25f,
+    kInjectionSigns[15] * 0.25f};
+alignas (32) constexpr float kOutputSigns[2][16] = {
+    {kLeftSigns[0], kLeftSigns[1], kLeftSigns[2], kLeftSigns[3], kLeftSigns[4], kLeftSigns[5], kLeftSigns[6],
+     kLeftSigns[7], kLeftSigns[8], kLeftSigns[9], kLeftSigns[10], kLeftSigns[11], kLeftSigns[12],
+     kLeftSigns[13], kLeftSigns[14], kLeftSigns[15]},
+    {kRightSigns[0], kRightSigns[1], kRightSigns[2], kRightSigns[3], kRightSigns[4], kRightSigns[5],
+     kRightSigns[6], kRightSigns[7], kRightSigns[8], kRightSigns[9], kRightSigns[10], kRightSigns[11],
+     kRightSigns[12], kRightSigns[13], kRightSigns[14], kRightSigns[15]}};
+alignas (32) constexpr int32_t kLaneNumbers[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+
+/** Eight floats, aligned or not: the object need not be placed on a 32-byte boundary. */
+VORTELL_WIDE inline __m256 load8 (const float* p) noexcept
+{
+    return _mm256_loadu_ps (p);
+}
+VORTELL_WIDE inline __m256 splat (float x) noexcept
+{
+    return _mm256_set1_ps (x);
+}
+/** m ? a : b per lane. */
+VORTELL_WIDE inline __m256 select8 (__m256 m, __m256 a, __m256 b) noexcept
+{
+    return _mm256_or_ps (_mm256_and_ps (m, a), _mm256_andnot_ps (m, b));
+}
+/** Adds x to the vector of its partners at `span`, negating the partner in the lanes given by
+    `negated`: the butterflies of a Walsh-Hadamard transform, as the four-line path does them. */
+VORTELL_WIDE inline __m256 butterflyPairs8 (__m256 x) noexcept
+{
+    const __m256 a = _mm256_shuffle_ps (x, x, _MM_SHUFFLE (2, 2, 0, 0));
+    const __m256 b = _mm256_shuffle_ps (x, x, _MM_SHUFFLE (3, 3, 1, 1));
+    const __m256 signs = _mm256_castsi256_ps (
+        _mm256_set_epi32 ((int)0x80000000, 0, (int)0x80000000, 0, (int)0x80000000, 0, (int)0x80000000, 0));
+    return _mm256_add_ps (a, _mm256_xor_ps (b, signs));
+}
+VORTELL_WIDE inline __m256 butterflyHalves8 (__m256 x) noexcept
+{
+    const __m256 a = _mm256_shuffle_ps (x, x, _MM_SHUFFLE (1, 0, 1, 0));
+    const __m256 b = _mm256_shuffle_ps (x, x, _MM_SHUFFLE (3, 2, 3, 2));
+    const __m256 signs = _mm256_castsi256_ps (
+        _mm256_set_epi32 ((int)0x80000000, (int)0x80000000, 0, 0, (int)0x80000000, (int)0x80000000, 0, 0));
+    return _mm256_add_ps (a, _mm256_xor_ps (b, signs));
+}
+/** (g0 + g1, g0 - g1) for the two groups of four lanes g0, g1. */
+VORTELL_WIDE inline __m256 butterflyGroups8 (__m256 x) noexcept
+{
+    const __m256 a = _mm256_permute2f128_ps (x, x, 0x00);
+    const __m256 b = _mm256_permute2f128_ps (x, x, 0x11);
+    const __m256 signs = _mm256_castsi256_ps (
+        _mm256_set_epi32 ((int)0x80000000, (int)0x80000000, (int)0x80000000, (int)0x80000000, 0, 0, 0, 0));
+    return _mm256_add_ps (a, _mm256_xor_ps (b, signs));
+}
+/** (x0 + x2) + (x1 + x3) of the lower plus upper half, as sumLanes of the four-line path. */
+VORTELL_WIDE inline float sumHalves (__m256 x) noexcept
+{
+    const __m128 t = _mm_add_ps (_mm256_castps256_ps128 (x), _mm256_extractf128_ps (x, 1));
+    const __m128 h = _mm_add_ps (t, _mm_movehl_ps (t, t));
+    return _mm_cvtss_f32 (_mm_add_ss (h, _mm_shuffle_ps (h, h, _MM_SHUFFLE (1, 1, 1, 1))));
+}
+} // namespace
+
+bool ReverbEffect::wideVectorsSupported() noexcept
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx2") != 0;
+}
+
+VORTELL_WIDE void ReverbEffect::readLinesWide (float injection, int written, float& left,
+                                               float& right) noexcept
+{
+    const __m256 smoothing = splat (modulationSmoothing);
+    const __m256 shortest = splat (24.0f);
+    const __m256 injected = splat (injection);
+    const __m256i clock = _mm256_set1_epi32 (lineClock);
+    const float* lines = lineStorage.data();
+    __m256 read[2];
+    for (int g = 0; g < numLines; g += 8)
+    {
+        __m256 offset = load8 (&modulationOffsets[(size_t)g]);
+        offset = _mm256_add_ps (
+            offset, _mm256_mul_ps (_mm256_sub_ps (load8 (&modulationTargets[(size_t)g]), offset), smoothing));
+        _mm256_storeu_ps (&modulationOffsets[(size_t)g], offset);
+
+        const __m256 length = _mm256_add_ps (load8 (&nominalLengths[(size_t)g]), offset);
+        const __m256 delay = _mm256_max_ps (_mm256_min_ps (load8 (&lineLimits[(size_t)g]), length), shortest);
+        const __m256i n = _mm256_cvttps_epi32 (delay);
+        const __m256 f = _mm256_sub_ps (delay, _mm256_cvtepi32_ps (n));
+        const __m256i at =
+            _mm256_add_epi32 (_mm256_and_si256 (_mm256_sub_epi32 (clock, n),
+                                                _mm256_loadu_si256 ((const __m256i*)&lineMasks[(size_t)g])),
+                              _mm256_loadu_si256 ((const __m256i*)&lineStarts[(size_t)g]));
+        const __m256 first = _mm256_i32gather_ps (lines, at, 4);
+        // Every line is preceded by its guard sample, so at - 1 stays inside the storage.
+        const __m256 second = _mm256_i32gather_ps (lines, _mm256_sub_epi32 (at, _mm256_set1_epi32 (1)), 4);
+        __m256 out = _mm256_add_ps (first, _mm256_mul_ps (_mm256_sub_ps (second, first), f));
+        if (!primed)
+            out = select8 (
+                _mm256_cmp_ps (_mm256_add_ps (delay, splat (2.0f)), splat ((float)written), _CMP_GT_OQ),
+                splat (0.0f), out);
+        read[g / 8] = out;
+        _mm256_storeu_ps (&mix[(size_t)g],
+                          _mm256_add_ps (out, _mm256_mul_ps (load8 (&kInjectionWeights[g]), injected)));
+    }
+    left = sumHalves (_mm256_add_ps (_mm256_mul_ps (read[0], load8 (kOutputSigns[0])),
+                                     _mm256_mul_ps (read[1], load8 (kOutputSigns[0] + 8))));
+    right = sumHalves (_mm256_add_ps (_mm256_mul_ps (read[0], load8 (kOutputSigns[1])),
+                                      _mm256_mul_ps (read[1], load8 (kOutputSigns[1] + 8))));
+}
+
+VORTELL_WIDE void ReverbEffect::mixLinesWide (float saturation) noexcept
+{
+    __m256 v[2];
+    for (int g = 0; g < 2; ++g)
+    {
+        const __m256 x = _mm256_mul_ps (load8 (&mix[(size_t)(8 * g)]), load8 (&polarities[(size_t)(8 * g)]));
+        v[g] = butterflyGroups8 (butterflyHalves8 (butterflyPairs8 (x)));
+    }
+    {
+        const __m256 a = v[0], b = v[1];
+        v[0] = _mm256_add_ps (a, b);
+        v[1] = _mm256_sub_ps (a, b);
+    }
+
+    const __m256 pi = splat (kPi), twoPi = splat (kTwoPi);
+    const __m256 sinDenominator = splat (5.0f * kPi * kPi);
+    const __m256 phaseIncrement = splat (allpassPhaseIncrement);
+    const __m256 allpassGain = splat (0.6f);
+    const __m256 unit = splat (1.0f), minusUnit = splat (-1.0f);
+    const __m256 negative = splat (-0.0f);
+    const __m256i one = _mm256_set1_epi32 (1);
+    float* const allpassRing = allpassStorage.data();
+    float* const allpassRow = allpassRing + (allpassClock + 1) * numLines;
+    for (int g = 0; g < 2; ++g)
+    {
+        const size_t o = (size_t)(8 * g);
+        const __m256 x =
+            _mm256_mul_ps (splat (0.25f), _mm256_shuffle_ps (v[g], v[g], _MM_SHUFFLE (3, 1, 2, 0)));
+
+        const __m256 previousInput = load8 (&highPassInput[o]);
+        const __m256 previousOutput = load8 (&highPassOutput[o]);
+        const __m256 h = _mm256_add_ps (_mm256_add_ps (_mm256_mul_ps (load8 (&highPassA0[o]), x),
+                                                       _mm256_mul_ps (load8 (&highPassA1[o]), previousInput)),
+                                        _mm256_mul_ps (load8 (&highPassB1[o]), previousOutput));
+        _mm256_storeu_ps (&highPassInput[o], x);
+        _mm256_storeu_ps (&highPassOutput[o], h);
+
+        const __m256 state1 = _mm256_add_ps (
+            h, _mm256_mul_ps (_mm256_sub_ps (load8 (&decayState1[o]), h), load8 (&decayPole[o])));
+        _mm256_storeu_ps (&decayState1[o], state1);
+        const __m256 gs = _mm256_mul_ps (load8 (&decayGain[o]), state1);
+        const __m256 state2 = _mm256_add_ps (
+            gs, _mm256_mul_ps (_mm256_sub_ps (load8 (&decayState2[o]), gs), load8 (&dampingPole[o])));
+        _mm256_storeu_ps (&decayState2[o], state2);
+
+        __m256 phase = load8 (&allpassPhases[o]);
+        const __m256 secondHalf = _mm256_cmp_ps (phase, pi, _CMP_GT_OQ);
+        const __m256 folded = _mm256_sub_ps (phase, _mm256_and_ps (secondHalf, pi));
+        const __m256 scale = _mm256_xor_ps (splat (16.0f), _mm256_and_ps (secondHalf, negative));
+        const __m256 p = _mm256_mul_ps (folded, _mm256_sub_ps (pi, folded));
+        const __m256 modulation = _mm256_mul_ps (
+            splat (3.0f), _mm256_div_ps (_mm256_mul_ps (scale, p),
+                                         _mm256_sub_ps (sinDenominator, _mm256_mul_ps (splat (4.0f), p))));
+        phase = _mm256_add_ps (phase, phaseIncrement);
+        phase = _mm256_sub_ps (phase, _mm256_and_ps (_mm256_cmp_ps (phase, twoPi, _CMP_GE_OQ), twoPi));
+        _mm256_storeu_ps (&allpassPhases[o], phase);
+
+        const __m256 length = load8 (&allpassLengths[o]);
+        const __m256 d = _mm256_max_ps (
+            _mm256_min_ps (_mm256_add_ps (length, splat (3.0f)), _mm256_add_ps (length, modulation)), unit);
+        const __m256i n = _mm256_cvttps_epi32 (d);
+        const __m256 f = _mm256_sub_ps (d, _mm256_cvtepi32_ps (n));
+        const __m256i row = _mm256_and_si256 (_mm256_sub_epi32 (_mm256_set1_epi32 (allpassClock), n),
+                                              _mm256_set1_epi32 (allpassRowMask));
+        const __m256i at = _mm256_add_epi32 (_mm256_slli_epi32 (_mm256_add_epi32 (row, one), 4),
+                                             _mm256_loadu_si256 ((const __m256i*)&kLaneNumbers[o]));
+        const __m256 first = _mm256_i32gather_ps (allpassRing, at, 4);
+        const __m256 second =
+            _mm256_i32gather_ps (allpassRing, _mm256_sub_epi32 (at, _mm256_set1_epi32 (numLines)), 4);
+        const __m256 y = _mm256_add_ps (first, _mm256_mul_ps (_mm256_sub_ps (second, first), f));
+        const __m256 w = _mm256_sub_ps (state2, _mm256_mul_ps (allpassGain, y));
+        _mm256_storeu_ps (allpassRow + o, w);
+        if (allpassClock == allpassRowMask)
+            _mm256_storeu_ps (allpassRing + o, w);
+        __m256 a = _mm256_add_ps (_mm256_mul_ps (allpassGain, w), y);
+
+        if (saturation >= 0.001f)
+        {
+            const __m256 cubic = _mm256_sub_ps (
+                a, _mm256_mul_ps (_mm256_mul_ps (_mm256_mul_ps (a, a), a), splat (1.0f / 3.0f)));
+            const __m256 clipped =
+                select8 (_mm256_cmp_ps (a, unit, _CMP_GT_OQ), unit,
+                         select8 (_mm256_cmp_ps (a, minusUnit, _CMP_LT_OQ), minusUnit, cubic));
+            a = _mm256_add_ps (a, _mm256_mul_ps (_mm256_sub_ps (clipped, a), splat (saturation)));
+        }
+        _mm256_storeu_ps (&mix[o], a);
+    }
+    allpassClock = (allpassClock + 1) & allpassRowMask;
+}
+#else
+bool ReverbEffect::wideVectorsSupported() noexcept
+{
+    return false;
+}
+
+void ReverbEffect::readLinesWide (float injection, int written, float& left, float& right) noexcept
+{
+    readLines (injection, written, left, right);
+}
+
+void ReverbEffect::mixLinesWide (float saturation) noexcept
+{
+    mixLines (saturation);
+}
+#endif
