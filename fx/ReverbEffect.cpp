@@ -345,6 +345,28 @@ void ReverbEffect::updateModulationTargets() noexcept
     }
 }
 
+void ReverbEffect::sumEarlyReflections (float* early, int firstWrite, int n) const noexcept
+{
+    // The taps stay put through a chunk and reach at least one sample back from the sample just
+    // written (and not round to the chunk's later samples), so once the chunk's input is in the
+    // predelay, each tap's reads over the chunk are consecutive samples; the sums keep their order.
+    using namespace reverb_simd;
+    std::fill (early, early + n, 0.0f);
+    const float* const buffer = predelay.data();
+    for (int j = 0; j < 8; ++j)
+    {
+        const float gain = kEarlyTapGains[j];
+        const int first = (firstWrite + 1 - earlyDistances[(size_t)j]) & predelayMask;
+        int k = 0;
+        if (first + n <= predelayMask + 1)
+            for (; k + 4 <= n; k += 4)
+                (Float4::load (early + k) + Float4::broadcast (gain) * loadUnaligned (buffer + first + k))
+                    .store (early + k);
+        for (; k < n; ++k)
+            early[k] += gain * buffer[(first + k) & predelayMask];
+    }
+}
+
 void ReverbEffect::processChunk (const float* inLeft, const float* inRight, float* outLeft, float* outRight,
                                  int n) noexcept
 {
@@ -397,6 +419,12 @@ void ReverbEffect::processChunk (const float* inLeft, const float* inRight, floa
     // Predelay, early reflections and the main modulation.
     alignas (16) float predelayed[16], early[16];
     const float* const earlyGains = kEarlyTapGains;
+    const int firstPredelayWrite = predelayWrite;
+    // The early reflections wait for the whole chunk's input unless a tap reaches so far back that
+    // it would meet the chunk's later samples around the ring.
+    bool earlyAfterwards = primed;
+    for (const int distance : earlyDistances)
+        earlyAfterwards = earlyAfterwards && distance <= predelayMask + 2 - n;
     for (int k = 0; k < n; ++k)
     {
         const float mono = (dryLeft[k] + dryRight[k]) * 0.5f;
@@ -405,19 +433,19 @@ void ReverbEffect::processChunk (const float* inLeft, const float* inRight, floa
         predelay[(size_t)predelayWrite] = mono;
         predelayWrite = (predelayWrite + 1) & predelayMask;
 
-        float sum = 0.0f;
-        if (primed)
-            for (int j = 0; j < 8; ++j)
-                sum += earlyGains[j] *
-                       predelay[(size_t)((predelayWrite - earlyDistances[(size_t)j]) & predelayMask)];
-        else
+        if (!earlyAfterwards)
+        {
+            float sum = 0.0f;
             for (int j = 0; j < 8; ++j)
                 sum += earlyGains[j] * readPredelay (earlyDistances[(size_t)j], written);
-        early[k] = sum;
+            early[k] = sum;
+        }
 
         mainPhase += lfoRateFactor * mainLfoIncrement;
         lfo[k] = fastSin (mainPhase) * modulationAmount;
     }
+    if (earlyAfterwards)
+        sumEarlyReflections (early, firstPredelayWrite, n);
 
     // The branching input diffusion, one allpass at a time over the chunk: an allpass reads only its
     // own past, so its samples do not wait on the other allpasses' samples.
@@ -445,95 +473,7 @@ void ReverbEffect::processChunk (const float* inLeft, const float* inRight, floa
 
     wrapAllpassPhases();
 
-    // The line network. The extra output taps keep their delays through the chunk (they change
-    // only on a refresh, which falls on its first sample).
-    struct Tap
-    {
-        int start, mask, whole;
-        float fraction, gain;
-        float read (const float* lines, int clock) const noexcept
-        {
-            // The guard before each line makes index - 1 the wrapped neighbour.
-            const int index = start + ((clock - whole) & mask);
-            const float r0 = lines[index];
-            const float r1 = lines[index - 1];
-            return r0 + (r1 - r0) * fraction;
-        }
-    };
-    Tap taps[6];
-    for (int t = 0; t < 6; ++t)
-    {
-        const auto& tap = t < 3 ? kLeftTaps[t] : kRightTaps[t - 3];
-        const float delay = extraTapDelays[(size_t)t];
-        const int whole = (int)delay;
-        taps[t] = {lineStarts[(size_t)tap.line], lineMasks[(size_t)tap.line], whole, delay - (float)whole,
-                   tap.gain};
-    }
-    float* const lines = lineStorage.data();
-    bool wrapFree = true;
-    float* chunkWrites[numLines];
-    for (size_t i = 0; i < (size_t)numLines; ++i)
-    {
-        const int start = lineClock & lineMasks[i];
-        wrapFree = wrapFree && start + n - 1 < lineMasks[i];
-        chunkWrites[i] = lines + lineStarts[i] + start;
-    }
-    for (int k = 0; k < n; ++k)
-    {
-        const int written = primingCount + k;
-        float left = 0.0f;
-        float right = 0.0f;
-        if (wideVectors)
-            readLinesWide (injection[k], written, left, right);
-        else
-            readLines (injection[k], written, left, right);
-        left *= 0.25f;
-        right *= 0.25f;
-
-        const int previousCountdown = polarityCountdown--;
-        if (previousCountdown <= 1)
-        {
-            uint32_t second = 0;
-            const uint32_t first = nextRandomPair (second);
-            polarityCountdown = countdownLow + (int)(first % (uint32_t)(countdownHigh - countdownLow + 1));
-            polarities[second % 16] = -polarities[second % 16];
-        }
-        if (wideVectors)
-            mixLinesWide (saturation[k]);
-        else
-            mixLines (saturation[k]);
-        if (wrapFree)
-        {
-            // No line wraps within the chunk: each line's k-th sample goes k after its first.
-            for (size_t i = 0; i < (size_t)numLines; ++i)
-                chunkWrites[i][k] = mix[i];
-            lineClock = (lineClock + 1) & lineClockMask;
-        }
-        else
-        {
-            writeLines();
-        }
-
-        if (primed)
-        {
-            for (int t = 0; t < 3; ++t)
-            {
-                left += taps[t].gain * taps[t].read (lines, lineClock);
-                right += taps[t + 3].gain * taps[t + 3].read (lines, lineClock);
-            }
-        }
-        else
-        {
-            for (int t = 0; t < 3; ++t)
-            {
-                left += kLeftTaps[t].gain * readLine (kLeftTaps[t].line, extraTapDelays[(size_t)t], written);
-                right += kRightTaps[t].gain *
-                         readLine (kRightTaps[t].line, extraTapDelays[(size_t)t + 3], written);
-            }
-        }
-        wetLeft[k] = left;
-        wetRight[k] = right;
-    }
+    runNetwork (injection, saturation, wetLeft, wetRight, n);
 
     // Width, output diffusion, tone, DC blocking, shimmer and the dry/wet mix.
     const auto knee = [] (float v)

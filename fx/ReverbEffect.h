@@ -65,6 +65,11 @@ private:
     void readLinesWide (float injection, int written, float& left, float& right) noexcept;
     void mixLinesWide (float saturation) noexcept;
     void writeLines() noexcept;
+    /** The line network over a chunk: the injection in, the summed line outputs and extra taps out. */
+    void runNetwork (const float* injection, const float* saturation, float* wetLeft, float* wetRight,
+                     int n) noexcept;
+    /** The early reflections of a chunk whose n input samples were written from firstWrite on. */
+    void sumEarlyReflections (float* early, int firstWrite, int n) const noexcept;
     void processChunk (const float* inLeft, const float* inRight, float* outLeft, float* outRight,
                        int n) noexcept;
 
