@@ -345,6 +345,27 @@ void ReverbEffect::updateModulationTargets() noexcept
     }
 }
 
+void ReverbEffect::wrappedPhasesToSines (float* values, float amount, int n) noexcept
+{
+    // fastSin of phases already in [0, 2π), four at a time with the same arithmetic.
+    using namespace reverb_simd;
+    const Float4 pi = Float4::broadcast (kPi), scale = Float4::broadcast (amount);
+    const Float4 denominator = Float4::broadcast (5.0f * kPi * kPi), four = Float4::broadcast (4.0f);
+    int k = 0;
+    for (; k + 4 <= n; k += 4)
+    {
+        const Float4 phase = Float4::load (values + k);
+        const Mask4 secondHalf = greater (phase, pi);
+        const Float4 x = phase - keepWhere (secondHalf, pi);
+        const Float4 p = x * (pi - x);
+        const Float4 sine =
+            negateWhere (secondHalf, Float4::broadcast (16.0f)) * p / (denominator - four * p);
+        (sine * scale).store (values + k);
+    }
+    for (; k < n; ++k)
+        values[k] = fastSin (values[k]) * amount;
+}
+
 void ReverbEffect::sumEarlyReflections (float* early, int firstWrite, int n) const noexcept
 {
     // The taps stay put through a chunk and reach at least one sample back from the sample just
@@ -442,8 +463,10 @@ void ReverbEffect::processChunk (const float* inLeft, const float* inRight, floa
         }
 
         mainPhase += lfoRateFactor * mainLfoIncrement;
-        lfo[k] = fastSin (mainPhase) * modulationAmount;
+        wrapPhase (mainPhase);
+        lfo[k] = mainPhase;
     }
+    wrappedPhasesToSines (lfo, modulationAmount, n);
     if (earlyAfterwards)
         sumEarlyReflections (early, firstPredelayWrite, n);
 

@@ -58,16 +58,20 @@ private:
     /** Reads every line for one sample into `mix` with the injection added, and gives the sums of
         the lines' signed outputs for both sides. */
     void readLines (float injection, int written, float& left, float& right) noexcept;
-    void mixLines (float saturation) noexcept;
+    /** Mixes the lines' values in `mix` and runs their filters and allpasses, into mixed[0 … 15]. */
+    void mixLines (float saturation, float* mixed) noexcept;
     /** Whether this processor runs the eight-line forms below. */
     static bool wideVectorsSupported() noexcept;
     /** readLines and mixLines eight lines at a time, with the same result. */
     void readLinesWide (float injection, int written, float& left, float& right) noexcept;
-    void mixLinesWide (float saturation) noexcept;
-    void writeLines() noexcept;
+    void mixLinesWide (float saturation, float* mixed) noexcept;
+    /** Writes one sample per line and moves the lines' clock on. */
+    void writeLines (const float* mixed) noexcept;
     /** The line network over a chunk: the injection in, the summed line outputs and extra taps out. */
     void runNetwork (const float* injection, const float* saturation, float* wetLeft, float* wetRight,
                      int n) noexcept;
+    /** Replaces n phases in [0, 2π) by amount times their fastSin. */
+    static void wrappedPhasesToSines (float* values, float amount, int n) noexcept;
     /** The early reflections of a chunk whose n input samples were written from firstWrite on. */
     void sumEarlyReflections (float* early, int firstWrite, int n) const noexcept;
     void processChunk (const float* inLeft, const float* inRight, float* outLeft, float* outRight,
@@ -126,8 +130,8 @@ private:
     float modulationSmoothing = 0.0f;
     std::array<float, numLines> lineOffsets{};
 
-    // Scratch of one sample: what each line read plus the injection, then the mixed values written
-    // back.
+    // Scratch of one sample: what each line read plus the injection, then the mixed values when
+    // they are written back at once.
     alignas (16) std::array<float, numLines> mix{};
 
     std::array<float, 16> injectionRing{};

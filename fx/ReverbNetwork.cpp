@@ -93,7 +93,7 @@ void ReverbEffect::wrapAllpassPhases() noexcept
     }
 }
 
-void ReverbEffect::mixLines (float saturation) noexcept
+void ReverbEffect::mixLines (float saturation, float* mixed) noexcept
 {
     using namespace reverb_simd;
     Float4 v[4];
@@ -186,12 +186,12 @@ void ReverbEffect::mixLines (float saturation) noexcept
                 select (greater (a, unit), unit, select (less (a, minusUnit), minusUnit, cubic));
             a = a + (clipped - a) * Float4::broadcast (saturation);
         }
-        a.store (&mix[o]);
+        a.store (mixed + o);
     }
     allpassClock = (allpassClock + 1) & allpassRowMask;
 }
 
-void ReverbEffect::writeLines() noexcept
+void ReverbEffect::writeLines (const float* mixed) noexcept
 {
     using namespace reverb_simd;
     float* const lines = lineStorage.data();
@@ -200,12 +200,12 @@ void ReverbEffect::writeLines() noexcept
     {
         (Int4::broadcast (lineClock) & Int4::load (&lineMasks[o])).store (at);
         for (size_t k = 0; k < 4; ++k)
-            lines[lineStarts[o + k] + at[k]] = mix[o + k];
+            lines[lineStarts[o + k] + at[k]] = mixed[o + k];
         // A line's last sample is also kept in its guard, just before its first.
         if (equal (Int4::load (at), Int4::load (&lineMasks[o])).any())
             for (size_t k = 0; k < 4; ++k)
                 if (at[k] == lineMasks[o + k])
-                    lines[lineStarts[o + k] - 1] = mix[o + k];
+                    lines[lineStarts[o + k] - 1] = mixed[o + k];
     }
     lineClock = (lineClock + 1) & lineClockMask;
 }

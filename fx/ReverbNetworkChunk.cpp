@@ -4,8 +4,6 @@
 #include "fx/ReverbTables.h"
 #include "fx/ReverbVec4.h"
 
-#include <algorithm>
-
 using namespace reverb_tables;
 
 namespace
@@ -95,19 +93,19 @@ void ReverbEffect::runNetwork (const float* injection, const float* saturation, 
             polarityCountdown = countdownLow + (int)(first % (uint32_t)(countdownHigh - countdownLow + 1));
             polarities[second % 16] = -polarities[second % 16];
         }
+        float* const mixed = tapsAfterwards ? rows[k] : mix.data();
         if (wideVectors)
-            mixLinesWide (saturation[k]);
+            mixLinesWide (saturation[k], mixed);
         else
-            mixLines (saturation[k]);
+            mixLines (saturation[k], mixed);
 
         if (tapsAfterwards)
         {
-            std::copy (mix.begin(), mix.end(), rows[k]);
             lineClock = (lineClock + 1) & lineClockMask;
         }
         else
         {
-            writeLines();
+            writeLines (mixed);
             for (int t = 0; t < 3; ++t)
             {
                 left += kLeftTaps[t].gain * readLine (kLeftTaps[t].line, extraTapDelays[(size_t)t], written);
@@ -151,10 +149,7 @@ void ReverbEffect::runNetwork (const float* injection, const float* saturation, 
     {
         lineClock = firstClock;
         for (int k = 0; k < n; ++k)
-        {
-            std::copy (rows[k], rows[k] + numLines, mix.begin());
-            writeLines();
-        }
+            writeLines (rows[k]);
     }
 
     for (int t = 0; t < 3; ++t)

@@ -132,7 +132,7 @@ VORTELL_WIDE void ReverbEffect::readLinesWide (float injection, int written, flo
                                       _mm256_mul_ps (read[1], load8 (kOutputSigns[1] + 8))));
 }
 
-VORTELL_WIDE void ReverbEffect::mixLinesWide (float saturation) noexcept
+VORTELL_WIDE void ReverbEffect::mixLinesWide (float saturation, float* mixed) noexcept
 {
     __m256 v[2];
     for (int g = 0; g < 2; ++g)
@@ -217,7 +217,7 @@ VORTELL_WIDE void ReverbEffect::mixLinesWide (float saturation) noexcept
                          select8 (_mm256_cmp_ps (a, minusUnit, _CMP_LT_OQ), minusUnit, cubic));
             a = _mm256_add_ps (a, _mm256_mul_ps (_mm256_sub_ps (clipped, a), splat (saturation)));
         }
-        _mm256_storeu_ps (&mix[o], a);
+        _mm256_storeu_ps (mixed + o, a);
     }
     allpassClock = (allpassClock + 1) & allpassRowMask;
 }
@@ -232,8 +232,8 @@ void ReverbEffect::readLinesWide (float injection, int written, float& left, flo
     readLines (injection, written, left, right);
 }
 
-void ReverbEffect::mixLinesWide (float saturation) noexcept
+void ReverbEffect::mixLinesWide (float saturation, float* mixed) noexcept
 {
-    mixLines (saturation);
+    mixLines (saturation, mixed);
 }
 #endif
