@@ -62,6 +62,22 @@ private:
     void mixLines (float saturation, float* mixed) noexcept;
     /** Whether this processor runs the eight-line forms below. */
     static bool wideVectorsSupported() noexcept;
+    /** The network's samples of a chunk whose writes wait for its end, eight lines at a time: the
+        summed line outputs to wetLeft and wetRight, the mixed values to rows. */
+    void runLinesWide (const float* injection, const float* saturation, float* wetLeft, float* wetRight,
+                       float (*rows)[numLines], int n) noexcept;
+    /** Flips a random line's polarity when its countdown runs out. */
+    void stepPolarities() noexcept
+    {
+        const int previousCountdown = polarityCountdown--;
+        if (previousCountdown <= 1)
+        {
+            uint32_t second = 0;
+            const uint32_t first = nextRandomPair (second);
+            polarityCountdown = countdownLow + (int)(first % (uint32_t)(countdownHigh - countdownLow + 1));
+            polarities[second % 16] = -polarities[second % 16];
+        }
+    }
     /** readLines and mixLines eight lines at a time, with the same result. */
     void readLinesWide (float injection, int written, float& left, float& right) noexcept;
     void mixLinesWide (float saturation, float* mixed) noexcept;

@@ -73,7 +73,7 @@ void ReverbEffect::runNetwork (const float* injection, const float* saturation, 
     // Every line read reaches at least 24 samples back, so while the taps wait, the chunk's writes
     // can wait too and go out line by line at its end.
     alignas (16) float rows[16][numLines];
-    for (int k = 0; k < n; ++k)
+    for (int k = 0; k < n && !(tapsAfterwards && wideVectors); ++k)
     {
         const int written = primingCount + k;
         float left = 0.0f;
@@ -85,14 +85,7 @@ void ReverbEffect::runNetwork (const float* injection, const float* saturation, 
         left *= 0.25f;
         right *= 0.25f;
 
-        const int previousCountdown = polarityCountdown--;
-        if (previousCountdown <= 1)
-        {
-            uint32_t second = 0;
-            const uint32_t first = nextRandomPair (second);
-            polarityCountdown = countdownLow + (int)(first % (uint32_t)(countdownHigh - countdownLow + 1));
-            polarities[second % 16] = -polarities[second % 16];
-        }
+        stepPolarities();
         float* const mixed = tapsAfterwards ? rows[k] : mix.data();
         if (wideVectors)
             mixLinesWide (saturation[k], mixed);
@@ -118,6 +111,8 @@ void ReverbEffect::runNetwork (const float* injection, const float* saturation, 
     }
     if (!tapsAfterwards)
         return;
+    if (wideVectors)
+        runLinesWide (injection, saturation, wetLeft, wetRight, rows, n);
 
     if (wrapFree)
     {

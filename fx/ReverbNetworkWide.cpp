@@ -221,6 +221,23 @@ VORTELL_WIDE void ReverbEffect::mixLinesWide (float saturation, float* mixed) no
     }
     allpassClock = (allpassClock + 1) & allpassRowMask;
 }
+// Flattened, so that both stages are inlined and their constants stay in registers across samples.
+VORTELL_WIDE __attribute__ ((flatten)) void
+ReverbEffect::runLinesWide (const float* injection, const float* saturation, float* wetLeft, float* wetRight,
+                            float (*rows)[numLines], int n) noexcept
+{
+    for (int k = 0; k < n; ++k)
+    {
+        float left = 0.0f;
+        float right = 0.0f;
+        readLinesWide (injection[k], primingCount + k, left, right);
+        stepPolarities();
+        mixLinesWide (saturation[k], rows[k]);
+        lineClock = (lineClock + 1) & lineClockMask;
+        wetLeft[k] = left * 0.25f;
+        wetRight[k] = right * 0.25f;
+    }
+}
 #else
 bool ReverbEffect::wideVectorsSupported() noexcept
 {
@@ -235,5 +252,11 @@ void ReverbEffect::readLinesWide (float injection, int written, float& left, flo
 void ReverbEffect::mixLinesWide (float saturation, float* mixed) noexcept
 {
     mixLines (saturation, mixed);
+}
+
+// Never called: without AVX2 the reverb keeps to the four-line path.
+void ReverbEffect::runLinesWide (const float*, const float*, float*, float*, float (*)[numLines],
+                                 int) noexcept
+{
 }
 #endif
