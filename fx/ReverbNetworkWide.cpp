@@ -221,16 +221,104 @@ VORTELL_WIDE void ReverbEffect::mixLinesWide (float saturation, float* mixed) no
     }
     allpassClock = (allpassClock + 1) & allpassRowMask;
 }
-// Flattened, so that both stages are inlined and their constants stay in registers across samples.
+// Flattened, so that the mixing stage is inlined and its constants stay in registers across samples.
 VORTELL_WIDE __attribute__ ((flatten)) void
 ReverbEffect::runLinesWide (const float* injection, const float* saturation, float* wetLeft, float* wetRight,
                             float (*rows)[numLines], int n) noexcept
 {
+    // Only called once primed. Every read reaches at least 24 samples back, past the chunk, so all
+    // the chunk's reads are found first: the read positions sample by sample across the lines, then
+    // the samples line by line, where a line's reads over the chunk are consecutive (its delay keeps
+    // its whole part), turned back across the lines four by four.
+    alignas (32) int32_t whole[16][numLines];
+    alignas (32) float fraction[16][numLines], newer[16][numLines], older[16][numLines];
+    const __m256 smoothing = splat (modulationSmoothing);
+    const __m256 shortest = splat (24.0f);
+    for (int k = 0; k < n; ++k)
+        for (int g = 0; g < numLines; g += 8)
+        {
+            __m256 offset = load8 (&modulationOffsets[(size_t)g]);
+            offset = _mm256_add_ps (
+                offset,
+                _mm256_mul_ps (_mm256_sub_ps (load8 (&modulationTargets[(size_t)g]), offset), smoothing));
+            _mm256_storeu_ps (&modulationOffsets[(size_t)g], offset);
+            const __m256 length = _mm256_add_ps (load8 (&nominalLengths[(size_t)g]), offset);
+            const __m256 delay =
+                _mm256_max_ps (_mm256_min_ps (load8 (&lineLimits[(size_t)g]), length), shortest);
+            const __m256i wholePart = _mm256_cvttps_epi32 (delay);
+            _mm256_store_si256 ((__m256i*)&whole[k][g], wholePart);
+            _mm256_store_ps (&fraction[k][g], _mm256_sub_ps (delay, _mm256_cvtepi32_ps (wholePart)));
+        }
+
+    const float* const lines = lineStorage.data();
+    const int firstClock = lineClock;
+    for (int g = 0; g < numLines; g += 4)
+    {
+        const float* from[4];
+        bool consecutive = true;
+        for (int j = 0; j < 4; ++j)
+        {
+            const int line = g + j, mask = lineMasks[(size_t)line];
+            const int first = (firstClock - whole[0][line]) & mask;
+            for (int k = 1; k < n; ++k)
+                consecutive = consecutive && whole[k][line] == whole[0][line];
+            consecutive = consecutive && first + 15 <= mask;
+            from[j] = lines + lineStarts[(size_t)line] + first;
+        }
+        if (consecutive)
+        {
+            for (int k = 0; k < n; k += 4)
+            {
+                __m128 a = _mm_loadu_ps (from[0] + k), b = _mm_loadu_ps (from[1] + k);
+                __m128 c = _mm_loadu_ps (from[2] + k), d = _mm_loadu_ps (from[3] + k);
+                _MM_TRANSPOSE4_PS (a, b, c, d);
+                _mm_store_ps (&newer[k][g], a);
+                _mm_store_ps (&newer[k + 1][g], b);
+                _mm_store_ps (&newer[k + 2][g], c);
+                _mm_store_ps (&newer[k + 3][g], d);
+                // The guard before each line stands in for the sample before its first.
+                a = _mm_loadu_ps (from[0] + k - 1), b = _mm_loadu_ps (from[1] + k - 1);
+                c = _mm_loadu_ps (from[2] + k - 1), d = _mm_loadu_ps (from[3] + k - 1);
+                _MM_TRANSPOSE4_PS (a, b, c, d);
+                _mm_store_ps (&older[k][g], a);
+                _mm_store_ps (&older[k + 1][g], b);
+                _mm_store_ps (&older[k + 2][g], c);
+                _mm_store_ps (&older[k + 3][g], d);
+            }
+        }
+        else
+        {
+            for (int j = 0; j < 4; ++j)
+            {
+                const int line = g + j, mask = lineMasks[(size_t)line];
+                const float* const data = lines + lineStarts[(size_t)line];
+                for (int k = 0; k < n; ++k)
+                {
+                    const int at = (firstClock + k - whole[k][line]) & mask;
+                    newer[k][line] = data[at];
+                    older[k][line] = data[at - 1];
+                }
+            }
+        }
+    }
+
     for (int k = 0; k < n; ++k)
     {
-        float left = 0.0f;
-        float right = 0.0f;
-        readLinesWide (injection[k], primingCount + k, left, right);
+        const __m256 injected = splat (injection[k]);
+        __m256 read[2];
+        for (int g = 0; g < numLines; g += 8)
+        {
+            const __m256 first = load8 (&newer[k][g]);
+            const __m256 out = _mm256_add_ps (
+                first, _mm256_mul_ps (_mm256_sub_ps (load8 (&older[k][g]), first), load8 (&fraction[k][g])));
+            read[g / 8] = out;
+            _mm256_storeu_ps (&mix[(size_t)g],
+                              _mm256_add_ps (out, _mm256_mul_ps (load8 (&kInjectionWeights[g]), injected)));
+        }
+        const float left = sumHalves (_mm256_add_ps (_mm256_mul_ps (read[0], load8 (kOutputSigns[0])),
+                                                     _mm256_mul_ps (read[1], load8 (kOutputSigns[0] + 8))));
+        const float right = sumHalves (_mm256_add_ps (_mm256_mul_ps (read[0], load8 (kOutputSigns[1])),
+                                                      _mm256_mul_ps (read[1], load8 (kOutputSigns[1] + 8))));
         stepPolarities();
         mixLinesWide (saturation[k], rows[k]);
         lineClock = (lineClock + 1) & lineClockMask;
