@@ -408,31 +408,47 @@ void ReverbEffect::processChunk (const float* inLeft, const float* inRight, floa
         dryRight[k] = finiteOrZero (inRight[k]);
     }
 
+    // Only multiples of 16 and 64 matter, so the counter wraps at a power of two instead of
+    // overflowing. Only the chunk's first sample can fall on a multiple of 16 (see process), so the
+    // smoothing runs in locals, handed over just before a refresh or new modulation targets.
+    const int firstCounter = (sampleCounter + 1) & 0x3fffffff;
+    sampleCounter = (sampleCounter + n) & 0x3fffffff;
+    float sizeNow = smoothedSize, predelayNow = smoothedPredelayMs, decayNow = smoothedDecay;
+    float widthNow = smoothedWidth, wetNow = smoothedWet, feedbackNow = smoothedFeedback;
+    const auto handOver = [&]
+    {
+        smoothedSize = sizeNow;
+        smoothedPredelayMs = predelayNow;
+        smoothedDecay = decayNow;
+        smoothedWidth = widthNow;
+        smoothedWet = wetNow;
+        smoothedFeedback = feedbackNow;
+    };
     for (int k = 0; k < n; ++k)
     {
-        // Only multiples of 16 and 64 matter, so the counter wraps at a power of two instead of
-        // overflowing.
-        sampleCounter = (sampleCounter + 1) & 0x3fffffff;
+        sizeNow += (targetSize - sizeNow) * 0.002f;
+        predelayNow += (targetPredelayMs - predelayNow) * 0.05f;
+        decayNow += (targetDecay - decayNow) * 0.01f;
+        widthNow += (targetWidth - widthNow) * 0.005f;
+        wetNow += (targetWet - wetNow) * 0.005f;
+        feedbackNow += (targetFeedback - feedbackNow) * 0.01f;
 
-        smoothedSize += (targetSize - smoothedSize) * 0.002f;
-        smoothedPredelayMs += (targetPredelayMs - smoothedPredelayMs) * 0.05f;
-        smoothedDecay += (targetDecay - smoothedDecay) * 0.01f;
-        smoothedWidth += (targetWidth - smoothedWidth) * 0.005f;
-        smoothedWet += (targetWet - smoothedWet) * 0.005f;
-        smoothedFeedback += (targetFeedback - smoothedFeedback) * 0.01f;
-
-        if (sampleCounter % 64 == 0)
-            refresh();
-        if (sampleCounter % 16 == 0)
+        if (k == 0 && firstCounter % 16 == 0)
+        {
+            handOver();
+            if (firstCounter % 64 == 0)
+                refresh();
             updateModulationTargets();
+        }
 
         predelaySamples[k] =
-            (int)clampForIndex (smoothedPredelayMs * 0.001f * sampleRate, 0.0f, (float)predelayMask);
-        saturation[k] = 0.08f * (1.0f - smoothedDecay);
-        widthMix[k] = 0.5f - 0.5f * smoothedWidth;
-        wet[k] = smoothedWet;
-        size[k] = smoothedSize;
+            (int)clampForIndex (predelayNow * 0.001f * sampleRate, 0.0f, (float)predelayMask);
+        saturation[k] = 0.08f * (1.0f - decayNow);
+        widthMix[k] = 0.5f - 0.5f * widthNow;
+        wet[k] = wetNow;
+        size[k] = sizeNow;
     }
+    handOver();
 
     const auto fixedMod = [] (int j)
     { return kFixedAllpasses[j].modulationScale * kFixedAllpasses[j].modulationMultiplier; };
