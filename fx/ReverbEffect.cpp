@@ -44,6 +44,11 @@ ReverbEffect::ReverbEffect (float newSampleRate)
         longestAllpass = std::max (longestAllpass, nextPowerOfTwoAtLeast (apLength + 4));
     }
     lineStorage.assign (lineTotal, 0.0f);
+    // A modulated allpass delay is at least its length less 3 (a hair more after rounding), so its
+    // whole part reaches past a chunk of 16 from a length of 20.
+    allpassesReachPastChunk = true;
+    for (const float length : allpassLengths)
+        allpassesReachPastChunk = allpassesReachPastChunk && length >= 20.0f;
     // The line allpasses move together, so they share one ring of rows of 16 samples (one per
     // line), as long as the longest of them needs, after one guard row mirroring the last row.
     allpassRowMask = longestAllpass - 1;

@@ -80,7 +80,14 @@ private:
     }
     /** readLines and mixLines eight lines at a time, with the same result. */
     void readLinesWide (float injection, int written, float& left, float& right) noexcept;
-    void mixLinesWide (float saturation, float* mixed) noexcept;
+    /** With allpassReads, the line allpasses' two ring samples and fraction for this sample, found
+        ahead (their phases already moved on). */
+    void mixLinesWide (float saturation, float* mixed, const float* allpassReads = nullptr) noexcept;
+    /** The ring indices and fractions of lines o … o + 7's allpass reads at the given clock; moves
+        their phases on. */
+    void allpassPositionsWide (size_t o, int clock, int32_t* at, float* fractions) noexcept;
+    void fetchAllpassReads (const int32_t (*at)[numLines], float (*reads)[3 * numLines],
+                            int n) const noexcept;
     /** Writes one sample per line and moves the lines' clock on. */
     void writeLines (const float* mixed) noexcept;
     /** The line network over a chunk: the injection in, the summed line outputs and extra taps out. */
@@ -95,6 +102,8 @@ private:
 
     float sampleRate;
     bool wideVectors = false;
+    // Every line allpass reads further back than a chunk is long.
+    bool allpassesReachPastChunk = false;
 
     std::vector<float> predelay;
     int predelayWrite = 0;

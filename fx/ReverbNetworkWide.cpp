@@ -132,7 +132,39 @@ VORTELL_WIDE void ReverbEffect::readLinesWide (float injection, int written, flo
                                       _mm256_mul_ps (read[1], load8 (kOutputSigns[1] + 8))));
 }
 
-VORTELL_WIDE void ReverbEffect::mixLinesWide (float saturation, float* mixed) noexcept
+VORTELL_WIDE void ReverbEffect::allpassPositionsWide (size_t o, int clock, int32_t* at,
+                                                      float* fractions) noexcept
+{
+    const __m256 pi = splat (kPi), twoPi = splat (kTwoPi);
+    __m256 phase = load8 (&allpassPhases[o]);
+    const __m256 secondHalf = _mm256_cmp_ps (phase, pi, _CMP_GT_OQ);
+    const __m256 folded = _mm256_sub_ps (phase, _mm256_and_ps (secondHalf, pi));
+    const __m256 scale = _mm256_xor_ps (splat (16.0f), _mm256_and_ps (secondHalf, splat (-0.0f)));
+    const __m256 p = _mm256_mul_ps (folded, _mm256_sub_ps (pi, folded));
+    const __m256 modulation = _mm256_mul_ps (
+        splat (3.0f),
+        _mm256_div_ps (_mm256_mul_ps (scale, p),
+                       _mm256_sub_ps (splat (5.0f * kPi * kPi), _mm256_mul_ps (splat (4.0f), p))));
+    phase = _mm256_add_ps (phase, splat (allpassPhaseIncrement));
+    phase = _mm256_sub_ps (phase, _mm256_and_ps (_mm256_cmp_ps (phase, twoPi, _CMP_GE_OQ), twoPi));
+    _mm256_storeu_ps (&allpassPhases[o], phase);
+
+    const __m256 length = load8 (&allpassLengths[o]);
+    const __m256 d = _mm256_max_ps (
+        _mm256_min_ps (_mm256_add_ps (length, splat (3.0f)), _mm256_add_ps (length, modulation)),
+        splat (1.0f));
+    const __m256i n = _mm256_cvttps_epi32 (d);
+    _mm256_storeu_ps (fractions, _mm256_sub_ps (d, _mm256_cvtepi32_ps (n)));
+    // Row r of the shared allpass ring is stored at row r + 1, after the guard row.
+    const __m256i row = _mm256_and_si256 (_mm256_sub_epi32 (_mm256_set1_epi32 (clock), n),
+                                          _mm256_set1_epi32 (allpassRowMask));
+    _mm256_storeu_si256 (
+        (__m256i*)at, _mm256_add_epi32 (_mm256_slli_epi32 (_mm256_add_epi32 (row, _mm256_set1_epi32 (1)), 4),
+                                        _mm256_loadu_si256 ((const __m256i*)&kLaneNumbers[o])));
+}
+
+VORTELL_WIDE void ReverbEffect::mixLinesWide (float saturation, float* mixed,
+                                              const float* allpassReads) noexcept
 {
     __m256 v[2];
     for (int g = 0; g < 2; ++g)
@@ -146,13 +178,8 @@ VORTELL_WIDE void ReverbEffect::mixLinesWide (float saturation, float* mixed) no
         v[1] = _mm256_sub_ps (a, b);
     }
 
-    const __m256 pi = splat (kPi), twoPi = splat (kTwoPi);
-    const __m256 sinDenominator = splat (5.0f * kPi * kPi);
-    const __m256 phaseIncrement = splat (allpassPhaseIncrement);
     const __m256 allpassGain = splat (0.6f);
     const __m256 unit = splat (1.0f), minusUnit = splat (-1.0f);
-    const __m256 negative = splat (-0.0f);
-    const __m256i one = _mm256_set1_epi32 (1);
     float* const allpassRing = allpassStorage.data();
     float* const allpassRow = allpassRing + (allpassClock + 1) * numLines;
     for (int g = 0; g < 2; ++g)
@@ -177,31 +204,26 @@ VORTELL_WIDE void ReverbEffect::mixLinesWide (float saturation, float* mixed) no
             gs, _mm256_mul_ps (_mm256_sub_ps (load8 (&decayState2[o]), gs), load8 (&dampingPole[o])));
         _mm256_storeu_ps (&decayState2[o], state2);
 
-        __m256 phase = load8 (&allpassPhases[o]);
-        const __m256 secondHalf = _mm256_cmp_ps (phase, pi, _CMP_GT_OQ);
-        const __m256 folded = _mm256_sub_ps (phase, _mm256_and_ps (secondHalf, pi));
-        const __m256 scale = _mm256_xor_ps (splat (16.0f), _mm256_and_ps (secondHalf, negative));
-        const __m256 p = _mm256_mul_ps (folded, _mm256_sub_ps (pi, folded));
-        const __m256 modulation = _mm256_mul_ps (
-            splat (3.0f), _mm256_div_ps (_mm256_mul_ps (scale, p),
-                                         _mm256_sub_ps (sinDenominator, _mm256_mul_ps (splat (4.0f), p))));
-        phase = _mm256_add_ps (phase, phaseIncrement);
-        phase = _mm256_sub_ps (phase, _mm256_and_ps (_mm256_cmp_ps (phase, twoPi, _CMP_GE_OQ), twoPi));
-        _mm256_storeu_ps (&allpassPhases[o], phase);
-
-        const __m256 length = load8 (&allpassLengths[o]);
-        const __m256 d = _mm256_max_ps (
-            _mm256_min_ps (_mm256_add_ps (length, splat (3.0f)), _mm256_add_ps (length, modulation)), unit);
-        const __m256i n = _mm256_cvttps_epi32 (d);
-        const __m256 f = _mm256_sub_ps (d, _mm256_cvtepi32_ps (n));
-        const __m256i row = _mm256_and_si256 (_mm256_sub_epi32 (_mm256_set1_epi32 (allpassClock), n),
-                                              _mm256_set1_epi32 (allpassRowMask));
-        const __m256i at = _mm256_add_epi32 (_mm256_slli_epi32 (_mm256_add_epi32 (row, one), 4),
-                                             _mm256_loadu_si256 ((const __m256i*)&kLaneNumbers[o]));
-        const __m256 first = _mm256_i32gather_ps (allpassRing, at, 4);
-        const __m256 second =
-            _mm256_i32gather_ps (allpassRing, _mm256_sub_epi32 (at, _mm256_set1_epi32 (numLines)), 4);
-        const __m256 y = _mm256_add_ps (first, _mm256_mul_ps (_mm256_sub_ps (second, first), f));
+        __m256 y;
+        if (allpassReads != nullptr)
+        {
+            const __m256 first = load8 (allpassReads + o);
+            y = _mm256_add_ps (first,
+                               _mm256_mul_ps (_mm256_sub_ps (load8 (allpassReads + numLines + o), first),
+                                              load8 (allpassReads + 2 * numLines + o)));
+        }
+        else
+        {
+            alignas (32) int32_t index[8];
+            alignas (32) float fractions[8];
+            allpassPositionsWide (o, allpassClock, index, fractions);
+            const __m256i at = _mm256_load_si256 ((const __m256i*)index);
+            const __m256 f = _mm256_load_ps (fractions);
+            const __m256 first = _mm256_i32gather_ps (allpassRing, at, 4);
+            const __m256 second =
+                _mm256_i32gather_ps (allpassRing, _mm256_sub_epi32 (at, _mm256_set1_epi32 (numLines)), 4);
+            y = _mm256_add_ps (first, _mm256_mul_ps (_mm256_sub_ps (second, first), f));
+        }
         const __m256 w = _mm256_sub_ps (state2, _mm256_mul_ps (allpassGain, y));
         _mm256_storeu_ps (allpassRow + o, w);
         if (allpassClock == allpassRowMask)
@@ -221,6 +243,20 @@ VORTELL_WIDE void ReverbEffect::mixLinesWide (float saturation, float* mixed) no
     }
     allpassClock = (allpassClock + 1) & allpassRowMask;
 }
+/** The two ring samples of every line allpass read of a chunk, one by one. */
+__attribute__ ((optimize ("no-tree-vectorize"))) void
+ReverbEffect::fetchAllpassReads (const int32_t (*at)[numLines], float (*reads)[3 * numLines],
+                                 int n) const noexcept
+{
+    const float* const ring = allpassStorage.data();
+    for (int k = 0; k < n; ++k)
+        for (int line = 0; line < numLines; ++line)
+        {
+            reads[k][line] = ring[at[k][line]];
+            reads[k][numLines + line] = ring[at[k][line] - numLines];
+        }
+}
+
 // Flattened, so that the mixing stage is inlined and its constants stay in registers across samples.
 VORTELL_WIDE __attribute__ ((flatten)) void
 ReverbEffect::runLinesWide (const float* injection, const float* saturation, float* wetLeft, float* wetRight,
@@ -302,6 +338,21 @@ ReverbEffect::runLinesWide (const float* injection, const float* saturation, flo
         }
     }
 
+    // Where no line allpass reaches back into the chunk, their reads are found ahead in the same way
+    // (their positions follow the phases alone), the values fetched one by one.
+    alignas (32) float allpassReads[16][3 * numLines];
+    alignas (32) int32_t allpassAt[16][numLines];
+    if (allpassesReachPastChunk)
+    {
+        for (int k = 0; k < n; ++k)
+            for (size_t o = 0; o < (size_t)numLines; o += 8)
+            {
+                allpassPositionsWide (o, allpassClock + k, &allpassAt[k][o],
+                                      &allpassReads[k][2 * numLines + o]);
+            }
+        fetchAllpassReads (allpassAt, allpassReads, n);
+    }
+
     for (int k = 0; k < n; ++k)
     {
         const __m256 injected = splat (injection[k]);
@@ -320,7 +371,7 @@ ReverbEffect::runLinesWide (const float* injection, const float* saturation, flo
         const float right = sumHalves (_mm256_add_ps (_mm256_mul_ps (read[0], load8 (kOutputSigns[1])),
                                                       _mm256_mul_ps (read[1], load8 (kOutputSigns[1] + 8))));
         stepPolarities();
-        mixLinesWide (saturation[k], rows[k]);
+        mixLinesWide (saturation[k], rows[k], allpassesReachPastChunk ? allpassReads[k] : nullptr);
         lineClock = (lineClock + 1) & lineClockMask;
         wetLeft[k] = left * 0.25f;
         wetRight[k] = right * 0.25f;
@@ -337,12 +388,17 @@ void ReverbEffect::readLinesWide (float injection, int written, float& left, flo
     readLines (injection, written, left, right);
 }
 
-void ReverbEffect::mixLinesWide (float saturation, float* mixed) noexcept
+void ReverbEffect::mixLinesWide (float saturation, float* mixed, const float*) noexcept
 {
     mixLines (saturation, mixed);
 }
 
 // Never called: without AVX2 the reverb keeps to the four-line path.
+void ReverbEffect::allpassPositionsWide (size_t, int, int32_t*, float*) noexcept {}
+void ReverbEffect::fetchAllpassReads (const int32_t (*)[numLines], float (*)[3 * numLines],
+                                      int) const noexcept
+{
+}
 void ReverbEffect::runLinesWide (const float*, const float*, float*, float*, float (*)[numLines],
                                  int) noexcept
 {
