@@ -10,7 +10,8 @@ using namespace reverb_tables;
 
 ReverbEffect::ReverbEffect (float newSampleRate)
     : sampleRate (std::isfinite (newSampleRate) && newSampleRate >= 1.0f ? std::min (newSampleRate, 1.0e6f)
-                                                                         : 44100.0f)
+                                                                         : 44100.0f),
+      wideVectors (wideVectorsSupported())
 {
     const auto atThisRate = [this] (int samplesAt48k)
     { return (int)(sampleRate * (float)samplesAt48k / 48000.0f); };
@@ -43,6 +44,11 @@ ReverbEffect::ReverbEffect (float newSampleRate)
         longestAllpass = std::max (longestAllpass, nextPowerOfTwoAtLeast (apLength + 4));
     }
     lineStorage.assign (lineTotal, 0.0f);
+    // A modulated allpass delay is at least its length less 3 (a hair more after rounding), so its
+    // whole part reaches past a chunk of 16 from a length of 20.
+    allpassesReachPastChunk = true;
+    for (const float length : allpassLengths)
+        allpassesReachPastChunk = allpassesReachPastChunk && length >= 20.0f;
     // The line allpasses move together, so they share one ring of rows of 16 samples (one per
     // line), as long as the longest of them needs, after one guard row mirroring the last row.
     allpassRowMask = longestAllpass - 1;
@@ -344,6 +350,49 @@ void ReverbEffect::updateModulationTargets() noexcept
     }
 }
 
+void ReverbEffect::wrappedPhasesToSines (float* values, float amount, int n) noexcept
+{
+    // fastSin of phases already in [0, 2π), four at a time with the same arithmetic.
+    using namespace reverb_simd;
+    const Float4 pi = Float4::broadcast (kPi), scale = Float4::broadcast (amount);
+    const Float4 denominator = Float4::broadcast (5.0f * kPi * kPi), four = Float4::broadcast (4.0f);
+    int k = 0;
+    for (; k + 4 <= n; k += 4)
+    {
+        const Float4 phase = Float4::load (values + k);
+        const Mask4 secondHalf = greater (phase, pi);
+        const Float4 x = phase - keepWhere (secondHalf, pi);
+        const Float4 p = x * (pi - x);
+        const Float4 sine =
+            negateWhere (secondHalf, Float4::broadcast (16.0f)) * p / (denominator - four * p);
+        (sine * scale).store (values + k);
+    }
+    for (; k < n; ++k)
+        values[k] = fastSin (values[k]) * amount;
+}
+
+void ReverbEffect::sumEarlyReflections (float* early, int firstWrite, int n) const noexcept
+{
+    // The taps stay put through a chunk and reach at least one sample back from the sample just
+    // written (and not round to the chunk's later samples), so once the chunk's input is in the
+    // predelay, each tap's reads over the chunk are consecutive samples; the sums keep their order.
+    using namespace reverb_simd;
+    std::fill (early, early + n, 0.0f);
+    const float* const buffer = predelay.data();
+    for (int j = 0; j < 8; ++j)
+    {
+        const float gain = kEarlyTapGains[j];
+        const int first = (firstWrite + 1 - earlyDistances[(size_t)j]) & predelayMask;
+        int k = 0;
+        if (first + n <= predelayMask + 1)
+            for (; k + 4 <= n; k += 4)
+                (Float4::load (early + k) + Float4::broadcast (gain) * loadUnaligned (buffer + first + k))
+                    .store (early + k);
+        for (; k < n; ++k)
+            early[k] += gain * buffer[(first + k) & predelayMask];
+    }
+}
+
 void ReverbEffect::processChunk (const float* inLeft, const float* inRight, float* outLeft, float* outRight,
                                  int n) noexcept
 {
@@ -364,31 +413,47 @@ void ReverbEffect::processChunk (const float* inLeft, const float* inRight, floa
         dryRight[k] = finiteOrZero (inRight[k]);
     }
 
+    // Only multiples of 16 and 64 matter, so the counter wraps at a power of two instead of
+    // overflowing. Only the chunk's first sample can fall on a multiple of 16 (see process), so the
+    // smoothing runs in locals, handed over just before a refresh or new modulation targets.
+    const int firstCounter = (sampleCounter + 1) & 0x3fffffff;
+    sampleCounter = (sampleCounter + n) & 0x3fffffff;
+    float sizeNow = smoothedSize, predelayNow = smoothedPredelayMs, decayNow = smoothedDecay;
+    float widthNow = smoothedWidth, wetNow = smoothedWet, feedbackNow = smoothedFeedback;
+    const auto handOver = [&]
+    {
+        smoothedSize = sizeNow;
+        smoothedPredelayMs = predelayNow;
+        smoothedDecay = decayNow;
+        smoothedWidth = widthNow;
+        smoothedWet = wetNow;
+        smoothedFeedback = feedbackNow;
+    };
     for (int k = 0; k < n; ++k)
     {
-        // Only multiples of 16 and 64 matter, so the counter wraps at a power of two instead of
-        // overflowing.
-        sampleCounter = (sampleCounter + 1) & 0x3fffffff;
+        sizeNow += (targetSize - sizeNow) * 0.002f;
+        predelayNow += (targetPredelayMs - predelayNow) * 0.05f;
+        decayNow += (targetDecay - decayNow) * 0.01f;
+        widthNow += (targetWidth - widthNow) * 0.005f;
+        wetNow += (targetWet - wetNow) * 0.005f;
+        feedbackNow += (targetFeedback - feedbackNow) * 0.01f;
 
-        smoothedSize += (targetSize - smoothedSize) * 0.002f;
-        smoothedPredelayMs += (targetPredelayMs - smoothedPredelayMs) * 0.05f;
-        smoothedDecay += (targetDecay - smoothedDecay) * 0.01f;
-        smoothedWidth += (targetWidth - smoothedWidth) * 0.005f;
-        smoothedWet += (targetWet - smoothedWet) * 0.005f;
-        smoothedFeedback += (targetFeedback - smoothedFeedback) * 0.01f;
-
-        if (sampleCounter % 64 == 0)
-            refresh();
-        if (sampleCounter % 16 == 0)
+        if (k == 0 && firstCounter % 16 == 0)
+        {
+            handOver();
+            if (firstCounter % 64 == 0)
+                refresh();
             updateModulationTargets();
+        }
 
         predelaySamples[k] =
-            (int)clampForIndex (smoothedPredelayMs * 0.001f * sampleRate, 0.0f, (float)predelayMask);
-        saturation[k] = 0.08f * (1.0f - smoothedDecay);
-        widthMix[k] = 0.5f - 0.5f * smoothedWidth;
-        wet[k] = smoothedWet;
-        size[k] = smoothedSize;
+            (int)clampForIndex (predelayNow * 0.001f * sampleRate, 0.0f, (float)predelayMask);
+        saturation[k] = 0.08f * (1.0f - decayNow);
+        widthMix[k] = 0.5f - 0.5f * widthNow;
+        wet[k] = wetNow;
+        size[k] = sizeNow;
     }
+    handOver();
 
     const auto fixedMod = [] (int j)
     { return kFixedAllpasses[j].modulationScale * kFixedAllpasses[j].modulationMultiplier; };
@@ -396,6 +461,12 @@ void ReverbEffect::processChunk (const float* inLeft, const float* inRight, floa
     // Predelay, early reflections and the main modulation.
     alignas (16) float predelayed[16], early[16];
     const float* const earlyGains = kEarlyTapGains;
+    const int firstPredelayWrite = predelayWrite;
+    // The early reflections wait for the whole chunk's input unless a tap reaches so far back that
+    // it would meet the chunk's later samples around the ring.
+    bool earlyAfterwards = primed;
+    for (const int distance : earlyDistances)
+        earlyAfterwards = earlyAfterwards && distance <= predelayMask + 2 - n;
     for (int k = 0; k < n; ++k)
     {
         const float mono = (dryLeft[k] + dryRight[k]) * 0.5f;
@@ -404,19 +475,21 @@ void ReverbEffect::processChunk (const float* inLeft, const float* inRight, floa
         predelay[(size_t)predelayWrite] = mono;
         predelayWrite = (predelayWrite + 1) & predelayMask;
 
-        float sum = 0.0f;
-        if (primed)
-            for (int j = 0; j < 8; ++j)
-                sum += earlyGains[j] *
-                       predelay[(size_t)((predelayWrite - earlyDistances[(size_t)j]) & predelayMask)];
-        else
+        if (!earlyAfterwards)
+        {
+            float sum = 0.0f;
             for (int j = 0; j < 8; ++j)
                 sum += earlyGains[j] * readPredelay (earlyDistances[(size_t)j], written);
-        early[k] = sum;
+            early[k] = sum;
+        }
 
         mainPhase += lfoRateFactor * mainLfoIncrement;
-        lfo[k] = fastSin (mainPhase) * modulationAmount;
+        wrapPhase (mainPhase);
+        lfo[k] = mainPhase;
     }
+    wrappedPhasesToSines (lfo, modulationAmount, n);
+    if (earlyAfterwards)
+        sumEarlyReflections (early, firstPredelayWrite, n);
 
     // The branching input diffusion, one allpass at a time over the chunk: an allpass reads only its
     // own past, so its samples do not wait on the other allpasses' samples.
@@ -444,95 +517,7 @@ void ReverbEffect::processChunk (const float* inLeft, const float* inRight, floa
 
     wrapAllpassPhases();
 
-    // The line network. The extra output taps keep their delays through the chunk (they change
-    // only on a refresh, which falls on its first sample).
-    struct Tap
-    {
-        int start, mask, whole;
-        float fraction, gain;
-        float read (const float* lines, int clock) const noexcept
-        {
-            // The guard before each line makes index - 1 the wrapped neighbour.
-            const int index = start + ((clock - whole) & mask);
-            const float r0 = lines[index];
-            const float r1 = lines[index - 1];
-            return r0 + (r1 - r0) * fraction;
-        }
-    };
-    Tap taps[6];
-    for (int t = 0; t < 6; ++t)
-    {
-        const auto& tap = t < 3 ? kLeftTaps[t] : kRightTaps[t - 3];
-        const float delay = extraTapDelays[(size_t)t];
-        const int whole = (int)delay;
-        taps[t] = {lineStarts[(size_t)tap.line], lineMasks[(size_t)tap.line], whole, delay - (float)whole,
-                   tap.gain};
-    }
-    float* const lines = lineStorage.data();
-    bool wrapFree = true;
-    float* chunkWrites[numLines];
-    for (size_t i = 0; i < (size_t)numLines; ++i)
-    {
-        const int start = lineClock & lineMasks[i];
-        wrapFree = wrapFree && start + n - 1 < lineMasks[i];
-        chunkWrites[i] = lines + lineStarts[i] + start;
-    }
-    for (int k = 0; k < n; ++k)
-    {
-        const int written = primingCount + k;
-        readLines (injection[k], written);
-
-        const int previousCountdown = polarityCountdown--;
-        if (previousCountdown <= 1)
-        {
-            uint32_t second = 0;
-            const uint32_t first = nextRandomPair (second);
-            polarityCountdown = countdownLow + (int)(first % (uint32_t)(countdownHigh - countdownLow + 1));
-            polarities[second % 16] = -polarities[second % 16];
-        }
-        mixLines (saturation[k]);
-        if (wrapFree)
-        {
-            // No line wraps within the chunk: each line's k-th sample goes k after its first.
-            for (size_t i = 0; i < (size_t)numLines; ++i)
-                chunkWrites[i][k] = mix[i];
-            lineClock = (lineClock + 1) & lineClockMask;
-        }
-        else
-        {
-            writeLines();
-        }
-
-        float left = 0.0f;
-        float right = 0.0f;
-        for (int i = 0; i < numLines; ++i)
-        {
-            left += kLeftSigns[i] * outs[(size_t)i];
-            right += kRightSigns[i] * outs[(size_t)i];
-        }
-        left *= 0.25f;
-        right *= 0.25f;
-
-        if (primed)
-        {
-            for (int t = 0; t < 3; ++t)
-            {
-                left += taps[t].gain * taps[t].read (lines, lineClock);
-                right += taps[t + 3].gain * taps[t + 3].read (lines, lineClock);
-            }
-        }
-        else
-        {
-            for (int t = 0; t < 3; ++t)
-            {
-                left += kLeftTaps[t].gain * readLine (kLeftTaps[t].line, extraTapDelays[(size_t)t], written);
-                right += kRightTaps[t].gain *
-                         readLine (kRightTaps[t].line, extraTapDelays[(size_t)t + 3], written);
-            }
-        }
-        wetLeft[k] = left;
-        wetRight[k] = right;
-    }
+    runNetwork (injection, saturation, wetLeft, wetRight, n);
 
     // Width, output diffusion, tone, DC blocking, shimmer and the dry/wet mix.
     const auto knee = [] (float v)

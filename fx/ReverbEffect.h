@@ -55,13 +55,55 @@ private:
     void advanceClearing() noexcept;
     void wrapAllpassPhases() noexcept;
     void updateModulationTargets() noexcept;
-    void readLines (float injection, int written) noexcept;
-    void mixLines (float saturation) noexcept;
-    void writeLines() noexcept;
+    /** Reads every line for one sample into `mix` with the injection added, and gives the sums of
+        the lines' signed outputs for both sides. */
+    void readLines (float injection, int written, float& left, float& right) noexcept;
+    /** Mixes the lines' values in `mix` and runs their filters and allpasses, into mixed[0 … 15]. */
+    void mixLines (float saturation, float* mixed) noexcept;
+    /** Whether this processor runs the eight-line forms below. */
+    static bool wideVectorsSupported() noexcept;
+    /** The network's samples of a chunk whose writes wait for its end, eight lines at a time: the
+        summed line outputs to wetLeft and wetRight, the mixed values to rows. */
+    void runLinesWide (const float* injection, const float* saturation, float* wetLeft, float* wetRight,
+                       float (*rows)[numLines], int n) noexcept;
+    /** Flips a random line's polarity when its countdown runs out. */
+    void stepPolarities() noexcept
+    {
+        const int previousCountdown = polarityCountdown--;
+        if (previousCountdown <= 1)
+        {
+            uint32_t second = 0;
+            const uint32_t first = nextRandomPair (second);
+            polarityCountdown = countdownLow + (int)(first % (uint32_t)(countdownHigh - countdownLow + 1));
+            polarities[second % 16] = -polarities[second % 16];
+        }
+    }
+    /** readLines and mixLines eight lines at a time, with the same result. */
+    void readLinesWide (float injection, int written, float& left, float& right) noexcept;
+    /** With allpassReads, the line allpasses' two ring samples and fraction for this sample, found
+        ahead (their phases already moved on). */
+    void mixLinesWide (float saturation, float* mixed, const float* allpassReads = nullptr) noexcept;
+    /** The ring indices and fractions of lines o … o + 7's allpass reads at the given clock; moves
+        their phases on. */
+    void allpassPositionsWide (size_t o, int clock, int32_t* at, float* fractions) noexcept;
+    void fetchAllpassReads (const int32_t (*at)[numLines], float (*reads)[3 * numLines],
+                            int n) const noexcept;
+    /** Writes one sample per line and moves the lines' clock on. */
+    void writeLines (const float* mixed) noexcept;
+    /** The line network over a chunk: the injection in, the summed line outputs and extra taps out. */
+    void runNetwork (const float* injection, const float* saturation, float* wetLeft, float* wetRight,
+                     int n) noexcept;
+    /** Replaces n phases in [0, 2π) by amount times their fastSin. */
+    static void wrappedPhasesToSines (float* values, float amount, int n) noexcept;
+    /** The early reflections of a chunk whose n input samples were written from firstWrite on. */
+    void sumEarlyReflections (float* early, int firstWrite, int n) const noexcept;
     void processChunk (const float* inLeft, const float* inRight, float* outLeft, float* outRight,
                        int n) noexcept;
 
     float sampleRate;
+    bool wideVectors = false;
+    // Every line allpass reads further back than a chunk is long.
+    bool allpassesReachPastChunk = false;
 
     std::vector<float> predelay;
     int predelayWrite = 0;
@@ -113,8 +155,8 @@ private:
     float modulationSmoothing = 0.0f;
     std::array<float, numLines> lineOffsets{};
 
-    // Scratch of one sample: what each line read, then the mixed values written back.
-    alignas (16) std::array<float, numLines> outs{};
+    // Scratch of one sample: what each line read plus the injection, then the mixed values when
+    // they are written back at once.
     alignas (16) std::array<float, numLines> mix{};
 
     std::array<float, 16> injectionRing{};

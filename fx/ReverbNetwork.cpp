@@ -18,10 +18,17 @@ alignas (16) constexpr float kInjectionWeights[16] = {
     kInjectionSigns[9] * 0.25f,  kInjectionSigns[10] * 0.25f, kInjectionSigns[11] * 0.25f,
     kInjectionSigns[12] * 0.25f, kInjectionSigns[13] * 0.25f, kInjectionSigns[14] * 0.25f,
     kInjectionSigns[15] * 0.25f};
+alignas (16) constexpr float kOutputSigns[2][16] = {
+    {kLeftSigns[0], kLeftSigns[1], kLeftSigns[2], kLeftSigns[3], kLeftSigns[4], kLeftSigns[5], kLeftSigns[6],
+     kLeftSigns[7], kLeftSigns[8], kLeftSigns[9], kLeftSigns[10], kLeftSigns[11], kLeftSigns[12],
+     kLeftSigns[13], kLeftSigns[14], kLeftSigns[15]},
+    {kRightSigns[0], kRightSigns[1], kRightSigns[2], kRightSigns[3], kRightSigns[4], kRightSigns[5],
+     kRightSigns[6], kRightSigns[7], kRightSigns[8], kRightSigns[9], kRightSigns[10], kRightSigns[11],
+     kRightSigns[12], kRightSigns[13], kRightSigns[14], kRightSigns[15]}};
 alignas (16) constexpr int32_t kLaneNumbers[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
 } // namespace
 
-void ReverbEffect::readLines (float injection, int written) noexcept
+void ReverbEffect::readLines (float injection, int written, float& left, float& right) noexcept
 {
     using namespace reverb_simd;
     const Float4 smoothing = Float4::broadcast (modulationSmoothing);
@@ -30,6 +37,7 @@ void ReverbEffect::readLines (float injection, int written) noexcept
     const Int4 clock = Int4::broadcast (lineClock);
     const float* lines = lineStorage.data();
     alignas (16) int32_t at[4];
+    Float4 read[4];
     for (int g = 0; g < numLines; g += 4)
     {
         Float4 offset = Float4::load (&modulationOffsets[(size_t)g]);
@@ -47,9 +55,20 @@ void ReverbEffect::readLines (float injection, int written) noexcept
         if (!primed)
             out = select (greater (delay + Float4::broadcast (2.0f), Float4::broadcast ((float)written)),
                           Float4::broadcast (0.0f), out);
-        out.store (&outs[(size_t)g]);
+        read[g / 4] = out;
         (out + Float4::load (&kInjectionWeights[g]) * injected).store (&mix[(size_t)g]);
     }
+    // The output sums in the order the eight-line path adds its two halves.
+    Float4 sides[2];
+    for (int side = 0; side < 2; ++side)
+    {
+        const float* const signs = kOutputSigns[side];
+        const Float4 low = read[0] * Float4::load (signs) + read[2] * Float4::load (signs + 8);
+        const Float4 high = read[1] * Float4::load (signs + 4) + read[3] * Float4::load (signs + 12);
+        sides[side] = low + high;
+    }
+    left = sumLanes (sides[0]);
+    right = sumLanes (sides[1]);
 }
 
 void ReverbEffect::wrapAllpassPhases() noexcept
@@ -74,7 +93,7 @@ void ReverbEffect::wrapAllpassPhases() noexcept
     }
 }
 
-void ReverbEffect::mixLines (float saturation) noexcept
+void ReverbEffect::mixLines (float saturation, float* mixed) noexcept
 {
     using namespace reverb_simd;
     Float4 v[4];
@@ -162,17 +181,17 @@ void ReverbEffect::mixLines (float saturation) noexcept
 
         if (saturation >= 0.001f)
         {
-            const Float4 cubic = a - a * a * a / Float4::broadcast (3.0f);
+            const Float4 cubic = a - a * a * a * Float4::broadcast (1.0f / 3.0f);
             const Float4 clipped =
                 select (greater (a, unit), unit, select (less (a, minusUnit), minusUnit, cubic));
             a = a + (clipped - a) * Float4::broadcast (saturation);
         }
-        a.store (&mix[o]);
+        a.store (mixed + o);
     }
     allpassClock = (allpassClock + 1) & allpassRowMask;
 }
 
-void ReverbEffect::writeLines() noexcept
+void ReverbEffect::writeLines (const float* mixed) noexcept
 {
     using namespace reverb_simd;
     float* const lines = lineStorage.data();
@@ -181,12 +200,12 @@ void ReverbEffect::writeLines() noexcept
     {
         (Int4::broadcast (lineClock) & Int4::load (&lineMasks[o])).store (at);
         for (size_t k = 0; k < 4; ++k)
-            lines[lineStarts[o + k] + at[k]] = mix[o + k];
+            lines[lineStarts[o + k] + at[k]] = mixed[o + k];
         // A line's last sample is also kept in its guard, just before its first.
         if (equal (Int4::load (at), Int4::load (&lineMasks[o])).any())
             for (size_t k = 0; k < 4; ++k)
                 if (at[k] == lineMasks[o + k])
-                    lines[lineStarts[o + k] - 1] = mix[o + k];
+                    lines[lineStarts[o + k] - 1] = mixed[o + k];
     }
     lineClock = (lineClock + 1) & lineClockMask;
 }

@@ -56,8 +56,10 @@ struct ReverbOctaveShifter
             headA -= ratio - 1.0f;
             headB -= ratio - 1.0f;
             constexpr float twoPi = 6.28318530717958647692f;
-            const float weightA = 0.5f - 0.5f * std::cos (twoPi * phase);
-            const float weightB = 0.5f - 0.5f * std::cos (twoPi * q);
+            // The heads are half a cycle apart, so one cosine serves both windows.
+            const float cosine = std::cos (twoPi * phase);
+            const float weightA = 0.5f - 0.5f * cosine;
+            const float weightB = 0.5f + 0.5f * cosine;
             outLeft = weightA * read (buffers[0], a) + weightB * read (buffers[0], b);
             outRight = weightA * read (buffers[1], a) + weightB * read (buffers[1], b);
 

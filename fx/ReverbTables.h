@@ -54,8 +54,8 @@ inline float lineHash (int line, uint32_t multiplier)
     return (float)((double)((uint32_t)line * multiplier) / 4294967296.0);
 }
 
-/** Fast sine: wrap into [0, 2π), fold the second half, then the Bhaskara rational approximation. */
-inline float fastSin (float& phase) noexcept
+/** Brings a phase into [0, 2π); a non-finite one restarts at 0. */
+inline void wrapPhase (float& phase) noexcept
 {
     if (!std::isfinite (phase))
         phase = 0.0f;
@@ -63,6 +63,12 @@ inline float fastSin (float& phase) noexcept
         phase += kTwoPi;
     while (phase >= kTwoPi)
         phase -= kTwoPi;
+}
+
+/** Fast sine: wrap into [0, 2π), fold the second half, then the Bhaskara rational approximation. */
+inline float fastSin (float& phase) noexcept
+{
+    wrapPhase (phase);
     float x = phase;
     float sign = 1.0f;
     if (x > kPi)

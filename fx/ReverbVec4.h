@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 
 #if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
 #define VORTELL_REVERB_SSE2 1
@@ -147,6 +148,17 @@ inline void loadNeighbours (const float* base, const int32_t* index, Float4& bef
 inline void storeUnaligned (float* p, Float4 x) noexcept
 {
     _mm_storeu_ps (p, x.v);
+}
+/** Exchanges rows and columns of the 4 x 4 matrix whose rows are a, b, c, d. */
+inline void transpose (Float4& a, Float4& b, Float4& c, Float4& d) noexcept
+{
+    _MM_TRANSPOSE4_PS (a.v, b.v, c.v, d.v);
+}
+/** (x0 + x2) + (x1 + x3). */
+inline float sumLanes (Float4 x) noexcept
+{
+    const __m128 h = _mm_add_ps (x.v, _mm_movehl_ps (x.v, x.v));
+    return _mm_cvtss_f32 (_mm_add_ss (h, _mm_shuffle_ps (h, h, _MM_SHUFFLE (1, 1, 1, 1))));
 }
 inline Float4 loadUnaligned (const float* p) noexcept
 {
@@ -301,6 +313,17 @@ inline void loadNeighbours (const float* base, const int32_t* index, Float4& bef
 inline void storeUnaligned (float* p, Float4 x) noexcept
 {
     x.store (p);
+}
+inline float sumLanes (Float4 x) noexcept
+{
+    return (x.v[0] + x.v[2]) + (x.v[1] + x.v[3]);
+}
+inline void transpose (Float4& a, Float4& b, Float4& c, Float4& d) noexcept
+{
+    Float4* rows[4] = {&a, &b, &c, &d};
+    for (int i = 0; i < 4; ++i)
+        for (int j = i + 1; j < 4; ++j)
+            std::swap (rows[i]->v[j], rows[j]->v[i]);
 }
 inline Float4 loadUnaligned (const float* p) noexcept
 {
