@@ -535,6 +535,8 @@ void ReverbEffect::processChunk (const float* inLeft, const float* inRight, floa
     fixedAllpasses[8].processRun (wetRight, lfo, fixedMod (8), n);
     fixedAllpasses[9].processRun (wetRight, lfo, fixedMod (9), n);
 
+    // Tone and DC blocking, then the shimmer's level, then its voice, then the mix: each stage is a
+    // loop of its own, so that the short recursions of one do not wait behind another's.
     for (int k = 0; k < n; ++k)
     {
         float left = wetLeft[k];
@@ -547,18 +549,31 @@ void ReverbEffect::processChunk (const float* inLeft, const float* inRight, floa
         toneR.state = toneR.inputCoef * right + toneR.stateCoef * toneR.state;
         right = 0.98f * toneR.state + 0.02f * right;
 
-        left = dcBlockers[0].process (left);
-        right = dcBlockers[1].process (right);
+        wetLeft[k] = dcBlockers[0].process (left);
+        wetRight[k] = dcBlockers[1].process (right);
+    }
 
+    float shimmerLevels[16];
+    bool shimmerOn[16];
+    for (int k = 0; k < n; ++k)
+    {
         const float shimmerTarget = !clearing && size[k] > 0.5f ? 0.3f * size[k] - 0.15f : 0.0f;
         shimmer += (shimmerTarget - shimmer) * 0.01f;
-        const bool shimmerOn = shimmer > 0.001f;
-        float octaveLeft = 0.0f, octaveRight = 0.0f;
-        octaveShifter.process (left, right, octaveLeft, octaveRight, shimmerOn);
-        if (shimmerOn)
+        shimmerLevels[k] = shimmer;
+        shimmerOn[k] = shimmer > 0.001f;
+    }
+
+    float octaveLeft[16], octaveRight[16];
+    octaveShifter.processRun (wetLeft, wetRight, octaveLeft, octaveRight, shimmerOn, n);
+
+    for (int k = 0; k < n; ++k)
+    {
+        float left = wetLeft[k];
+        float right = wetRight[k];
+        if (shimmerOn[k])
         {
-            left += (octaveLeft - left) * shimmer;
-            right += (octaveRight - right) * shimmer;
+            left += (octaveLeft[k] - left) * shimmerLevels[k];
+            right += (octaveRight[k] - right) * shimmerLevels[k];
         }
 
         const float yl = dryLeft[k] * (1.0f - wet[k]) + wet[k] * wetGain * left;

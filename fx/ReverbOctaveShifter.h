@@ -40,10 +40,56 @@ struct ReverbOctaveShifter
         headB = 0.5f * restartDelay;
     }
 
-    /** Records one sample per side. The buffers are written every sample, even while the shimmer is
-        off, so that turning it on again plays the current signal and not what was left from the last
-        time; the heads only move while `produce` is set, and the results are 0 otherwise. */
-    void process (float left, float right, float& outLeft, float& outRight, bool produce) noexcept
+    /** Records n samples (at most 16) per side. The buffers are written every sample, even while the
+        shimmer is off, so that turning it on again plays the current signal and not what was left
+        from the last time; the heads only move while produce[k] is set, and the results are 0
+        otherwise. The crossfade cosines are found first in a loop of their own, so that the calls
+        do not break up the reads. */
+    void processRun (const float* left, const float* right, float* outLeft, float* outRight,
+                     const bool* produce, int n) noexcept
+    {
+        alignas (16) float cosines[16] = {};
+        float p = phase;
+        for (int k = 0; k < n; ++k)
+        {
+            if (produce[k])
+            {
+                cosines[k] = p;
+                p += phaseIncrement;
+                if (p >= 1.0f)
+                    p -= 1.0f;
+            }
+        }
+        for (int k = 0; k < n; k += 4)
+            cosineOfCycles (reverb_simd::Float4::load (cosines + k)).store (cosines + k);
+        for (int k = 0; k < n; ++k)
+            step (left[k], right[k], outLeft[k], outRight[k], produce[k], cosines[k]);
+    }
+
+private:
+    static constexpr float twoPi = 6.28318530717958647692f;
+
+    /** cos (2π p) for p in [0, 1), within a few float roundings: cos (2π p) = -sin (2π (1/4 - |p - 1/2|)),
+        whose argument lies in [-π/2, π/2], where the sine's series to the 11th power is accurate to
+        about 6e-8. */
+    static reverb_simd::Float4 cosineOfCycles (reverb_simd::Float4 p) noexcept
+    {
+        using namespace reverb_simd;
+        const Float4 x = p - Float4::broadcast (0.5f);
+        const Float4 distance = max (x, Float4::broadcast (0.0f) - x);
+        const Float4 a = (Float4::broadcast (0.25f) - distance) * Float4::broadcast (twoPi);
+        const Float4 a2 = a * a;
+        Float4 series = Float4::broadcast (-1.0f / 39916800.0f);
+        series = series * a2 + Float4::broadcast (1.0f / 362880.0f);
+        series = series * a2 + Float4::broadcast (-1.0f / 5040.0f);
+        series = series * a2 + Float4::broadcast (1.0f / 120.0f);
+        series = series * a2 + Float4::broadcast (-1.0f / 6.0f);
+        series = series * a2 + Float4::broadcast (1.0f);
+        return Float4::broadcast (0.0f) - a * series;
+    }
+
+    /** One sample of `processRun` with the crossfade cosine of the current phase given. */
+    void step (float left, float right, float& outLeft, float& outRight, bool produce, float cosine) noexcept
     {
         buffers[0][(size_t)writeIndex] = left;
         buffers[1][(size_t)writeIndex] = right;
@@ -55,9 +101,7 @@ struct ReverbOctaveShifter
             const Position b = locate ((float)writeIndex - headB);
             headA -= ratio - 1.0f;
             headB -= ratio - 1.0f;
-            constexpr float twoPi = 6.28318530717958647692f;
             // The heads are half a cycle apart, so one cosine serves both windows.
-            const float cosine = std::cos (twoPi * phase);
             const float weightA = 0.5f - 0.5f * cosine;
             const float weightB = 0.5f + 0.5f * cosine;
             outLeft = weightA * read (buffers[0], a) + weightB * read (buffers[0], b);
@@ -75,7 +119,6 @@ struct ReverbOctaveShifter
         writeIndex = (writeIndex + 1) & mask;
     }
 
-private:
     struct Position
     {
         int index;
