@@ -467,6 +467,9 @@ void ReverbEffect::processChunk (const float* inLeft, const float* inRight, floa
     bool earlyAfterwards = primed;
     for (const int distance : earlyDistances)
         earlyAfterwards = earlyAfterwards && distance <= predelayMask + 2 - n;
+    // The phase stays in a register: the predelay's writes could otherwise alias it.
+    float phase = mainPhase;
+    const float phaseStep = lfoRateFactor * mainLfoIncrement;
     for (int k = 0; k < n; ++k)
     {
         const float mono = (dryLeft[k] + dryRight[k]) * 0.5f;
@@ -483,10 +486,11 @@ void ReverbEffect::processChunk (const float* inLeft, const float* inRight, floa
             early[k] = sum;
         }
 
-        mainPhase += lfoRateFactor * mainLfoIncrement;
-        wrapPhase (mainPhase);
-        lfo[k] = mainPhase;
+        phase += phaseStep;
+        wrapPhase (phase);
+        lfo[k] = phase;
     }
+    mainPhase = phase;
     wrappedPhasesToSines (lfo, modulationAmount, n);
     if (earlyAfterwards)
         sumEarlyReflections (early, firstPredelayWrite, n);

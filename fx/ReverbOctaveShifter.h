@@ -62,8 +62,44 @@ struct ReverbOctaveShifter
         }
         for (int k = 0; k < n; k += 4)
             cosineOfCycles (reverb_simd::Float4::load (cosines + k)).store (cosines + k);
+        // The heads and phase stay in locals: the buffers' writes could otherwise alias them.
+        float* const leftBuffer = buffers[0].data();
+        float* const rightBuffer = buffers[1].data();
+        float phaseNow = phase, headANow = headA, headBNow = headB;
+        int index = writeIndex;
         for (int k = 0; k < n; ++k)
-            step (left[k], right[k], outLeft[k], outRight[k], produce[k], cosines[k]);
+        {
+            leftBuffer[(size_t)index] = left[k];
+            rightBuffer[(size_t)index] = right[k];
+            outLeft[k] = outRight[k] = 0.0f;
+            if (produce[k])
+            {
+                const float q = phaseNow + 0.5f >= 1.0f ? phaseNow - 0.5f : phaseNow + 0.5f;
+                const Position a = locate ((float)index - headANow);
+                const Position b = locate ((float)index - headBNow);
+                headANow -= ratio - 1.0f;
+                headBNow -= ratio - 1.0f;
+                // The heads are half a cycle apart, so one cosine serves both windows.
+                const float weightA = 0.5f - 0.5f * cosines[k];
+                const float weightB = 0.5f + 0.5f * cosines[k];
+                outLeft[k] = weightA * read (leftBuffer, a) + weightB * read (leftBuffer, b);
+                outRight[k] = weightA * read (rightBuffer, a) + weightB * read (rightBuffer, b);
+
+                phaseNow += phaseIncrement;
+                if (phaseNow >= 1.0f)
+                {
+                    phaseNow -= 1.0f;
+                    headANow = restartDelay;
+                }
+                if (q + phaseIncrement >= 1.0f)
+                    headBNow = restartDelay;
+            }
+            index = (index + 1) & mask;
+        }
+        phase = phaseNow;
+        headA = headANow;
+        headB = headBNow;
+        writeIndex = index;
     }
 
 private:
@@ -88,37 +124,6 @@ private:
         return Float4::broadcast (0.0f) - a * series;
     }
 
-    /** One sample of `processRun` with the crossfade cosine of the current phase given. */
-    void step (float left, float right, float& outLeft, float& outRight, bool produce, float cosine) noexcept
-    {
-        buffers[0][(size_t)writeIndex] = left;
-        buffers[1][(size_t)writeIndex] = right;
-        outLeft = outRight = 0.0f;
-        if (produce)
-        {
-            const float q = phase + 0.5f >= 1.0f ? phase - 0.5f : phase + 0.5f;
-            const Position a = locate ((float)writeIndex - headA);
-            const Position b = locate ((float)writeIndex - headB);
-            headA -= ratio - 1.0f;
-            headB -= ratio - 1.0f;
-            // The heads are half a cycle apart, so one cosine serves both windows.
-            const float weightA = 0.5f - 0.5f * cosine;
-            const float weightB = 0.5f + 0.5f * cosine;
-            outLeft = weightA * read (buffers[0], a) + weightB * read (buffers[0], b);
-            outRight = weightA * read (buffers[1], a) + weightB * read (buffers[1], b);
-
-            phase += phaseIncrement;
-            if (phase >= 1.0f)
-            {
-                phase -= 1.0f;
-                headA = restartDelay;
-            }
-            if (q + phaseIncrement >= 1.0f)
-                headB = restartDelay;
-        }
-        writeIndex = (writeIndex + 1) & mask;
-    }
-
     struct Position
     {
         int index;
@@ -136,7 +141,7 @@ private:
         return {i0, position - (float)i0};
     }
 
-    float read (const std::vector<float>& buffer, Position p) const noexcept
+    float read (const float* buffer, Position p) const noexcept
     {
         const float r0 = buffer[(size_t)(p.index & mask)];
         const float r1 = buffer[(size_t)((p.index + 1) & mask)];
