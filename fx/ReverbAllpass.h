@@ -87,20 +87,21 @@ struct ReverbAllpass
             }
             const Int4 whole = truncate (d);
             const Float4 f = d - toFloat (whole);
-            const Int4 back = Int4::broadcast (writeIndex) + Int4::load (kLanes) - whole;
-            (back & wrap).store (newer);
-            ((back - one) & wrap).store (older);
-            // Usually the four delays share their whole part, so the reads and the writes are four
-            // consecutive samples each.
+            // Usually the four delays share their whole part, so the reads are four consecutive
+            // samples each, unless they wrap around the ring.
+            const int32_t shared = firstLane (whole);
+            const int32_t newest = (writeIndex - shared) & mask;
             Float4 first, second;
-            if (newer[1] == newer[0] + 1 && newer[2] == newer[0] + 2 && newer[3] == newer[0] + 3 &&
-                older[0] + 1 == newer[0])
+            if (equal (whole, Int4::broadcast (shared)).all() && newest >= 1 && newest + 3 <= mask)
             {
-                first = loadUnaligned (buffer.data() + newer[0]);
-                second = loadUnaligned (buffer.data() + older[0]);
+                first = loadUnaligned (buffer.data() + newest);
+                second = loadUnaligned (buffer.data() + newest - 1);
             }
             else
             {
+                const Int4 back = Int4::broadcast (writeIndex) + Int4::load (kLanes) - whole;
+                (back & wrap).store (newer);
+                ((back - one) & wrap).store (older);
                 for (int j = 0; j < 4; ++j)
                 {
                     r0[j] = buffer[(size_t)newer[j]];

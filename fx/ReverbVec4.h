@@ -35,6 +35,7 @@ struct Mask4
 {
     __m128 v;
     bool any() const noexcept { return _mm_movemask_ps (v) != 0; }
+    bool all() const noexcept { return _mm_movemask_ps (v) == 15; }
 };
 struct Int4
 {
@@ -129,6 +130,11 @@ inline Mask4 equal (Int4 a, Int4 b) noexcept
 {
     return {_mm_castsi128_ps (_mm_cmpeq_epi32 (a.v, b.v))};
 }
+/** The first lane's value. */
+inline int32_t firstLane (Int4 x) noexcept
+{
+    return _mm_cvtsi128_si32 (x.v);
+}
 /** x * 16 per lane. */
 inline Int4 times16 (Int4 x) noexcept
 {
@@ -202,6 +208,7 @@ struct Mask4
 {
     bool v[4];
     bool any() const noexcept { return v[0] || v[1] || v[2] || v[3]; }
+    bool all() const noexcept { return v[0] && v[1] && v[2] && v[3]; }
 };
 struct Int4
 {
@@ -297,6 +304,10 @@ inline Float4 swapMiddle (Float4 x) noexcept
 inline Mask4 equal (Int4 a, Int4 b) noexcept
 {
     return {{a.v[0] == b.v[0], a.v[1] == b.v[1], a.v[2] == b.v[2], a.v[3] == b.v[3]}};
+}
+inline int32_t firstLane (Int4 x) noexcept
+{
+    return x.v[0];
 }
 inline Int4 times16 (Int4 x) noexcept
 {
