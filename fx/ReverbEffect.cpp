@@ -8,10 +8,10 @@
 
 using namespace reverb_tables;
 
-ReverbEffect::ReverbEffect (float newSampleRate)
+ReverbEffect::ReverbEffect (float newSampleRate, bool allowWideVectors)
     : sampleRate (std::isfinite (newSampleRate) && newSampleRate >= 1.0f ? std::min (newSampleRate, 1.0e6f)
                                                                          : 44100.0f),
-      wideVectors (wideVectorsSupported())
+      wideVectors (allowWideVectors && wideVectorsSupported())
 {
     const auto atThisRate = [this] (int samplesAt48k)
     { return (int)(sampleRate * (float)samplesAt48k / 48000.0f); };

@@ -17,7 +17,10 @@ class ReverbEffect
 public:
     static constexpr int numLines = 16;
 
-    explicit ReverbEffect (float sampleRate);
+    /** Builds every buffer for `sampleRate`. The line network runs eight lines at a time where the
+        processor has AVX2 and `allowWideVectors` is set, else four at a time; both give the same
+        samples, bit for bit. */
+    explicit ReverbEffect (float sampleRate, bool allowWideVectors = true);
 
     /** Processes one block. The four pointers may alias (in place, or mono with left == right); the
         parameters are predelay ms, predelay division, size, decay, feedback, width and dry/wet. */

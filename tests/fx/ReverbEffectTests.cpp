@@ -135,6 +135,36 @@ TEST (ReverbEffect, InstancesAreDeterministicAndIndependentOfBlockSize)
     EXPECT_EQ (a.right, b.right);
 }
 
+TEST (ReverbEffect, WideAndNarrowVectorPathsGiveTheSameSamples)
+{
+    // Below about 40 kHz the line allpasses can reach back less than a chunk, which takes other
+    // branches of the wide path; both rates are covered.
+    for (const float rate : {48000.0f, 22050.0f})
+    {
+        const int n = 24000;
+        Stereo wide (fxtest::noise (n), fxtest::noise (n, 0.5f, 9u));
+        for (int i = 3000; i < n; i += 4100)
+            wide.left[(size_t)i] = wide.right[(size_t)i] = 0.9f; // clicks
+        Stereo narrow = wide;
+        ReverbEffect a (rate, true), b (rate, false);
+        const FxSlotParams::Reverb settings[] = {reverbParams (100.0f, 10000.0f, 100.0f, 100.0f),
+                                                 reverbParams (20.0f, 800.0f, 40.0f, 0.0f),
+                                                 {35.0f, 0.0f, 60.0f, 4000.0f, 70.0f, 0.0f, 80.0f}};
+        for (int part = 0; part < 3; ++part)
+        {
+            if (part == 2)
+            {
+                a.reset();
+                b.reset();
+            }
+            run (a, wide, settings[part], part * n / 3, (part + 1) * n / 3, 333);
+            run (b, narrow, settings[part], part * n / 3, (part + 1) * n / 3, 333);
+        }
+        EXPECT_EQ (wide.left, narrow.left) << rate;
+        EXPECT_EQ (wide.right, narrow.right) << rate;
+    }
+}
+
 TEST (ReverbEffect, MonoCallEqualsTheRightChannelOfAnEqualStereoCall)
 {
     const int n = 12000;
