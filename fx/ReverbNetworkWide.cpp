@@ -18,22 +18,6 @@ using namespace reverb_tables;
 
 namespace
 {
-alignas (32) constexpr float kInjectionWeights[16] = {
-    kInjectionSigns[0] * 0.25f,  kInjectionSigns[1] * 0.25f,  kInjectionSigns[2] * 0.25f,
-    kInjectionSigns[3] * 0.25f,  kInjectionSigns[4] * 0.25f,  kInjectionSigns[5] * 0.25f,
-    kInjectionSigns[6] * 0.25f,  kInjectionSigns[7] * 0.25f,  kInjectionSigns[8] * 0.25f,
-    kInjectionSigns[9] * 0.25f,  kInjectionSigns[10] * 0.25f, kInjectionSigns[11] * 0.25f,
-    kInjectionSigns[12] * 0.25f, kInjectionSigns[13] * 0.25f, kInjectionSigns[14] * 0.25f,
-    kInjectionSigns[15] * 0.25f};
-alignas (32) constexpr float kOutputSigns[2][16] = {
-    {kLeftSigns[0], kLeftSigns[1], kLeftSigns[2], kLeftSigns[3], kLeftSigns[4], kLeftSigns[5], kLeftSigns[6],
-     kLeftSigns[7], kLeftSigns[8], kLeftSigns[9], kLeftSigns[10], kLeftSigns[11], kLeftSigns[12],
-     kLeftSigns[13], kLeftSigns[14], kLeftSigns[15]},
-    {kRightSigns[0], kRightSigns[1], kRightSigns[2], kRightSigns[3], kRightSigns[4], kRightSigns[5],
-     kRightSigns[6], kRightSigns[7], kRightSigns[8], kRightSigns[9], kRightSigns[10], kRightSigns[11],
-     kRightSigns[12], kRightSigns[13], kRightSigns[14], kRightSigns[15]}};
-alignas (32) constexpr int32_t kLaneNumbers[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
-
 /** Eight floats, aligned or not: the object need not be placed on a 32-byte boundary. */
 VORTELL_WIDE inline __m256 load8 (const float* p) noexcept
 {
