@@ -62,10 +62,12 @@ void repeater (benchmark::State& state)
     setCounters (state, sampleRate);
 }
 
+/** Arguments: sample rate, and 1 to let the reverb take its eight-line network where the processor
+    has AVX2 (0 measures the four-line network older processors run). */
 void reverb (benchmark::State& state)
 {
     const auto sampleRate = (float)state.range (0);
-    ReverbEffect effect (sampleRate);
+    ReverbEffect effect (sampleRate, state.range (1) != 0);
     StereoNoise io;
     // Largest size (shimmer on), long decay, some predelay: the most expensive settings.
     const FxSlotParams::Reverb params{120.0f, 0.0f, 100.0f, 8000.0f, 70.0f, 100.0f, 60.0f};
@@ -135,6 +137,6 @@ void reverbInAllSlotsBothEngines (benchmark::State& state)
 } // namespace
 
 BENCHMARK (repeater)->Arg (48000)->Arg (192000);
-BENCHMARK (reverb)->Arg (48000)->Arg (192000);
+BENCHMARK (reverb)->ArgNames ({"rate", "wide"})->Args ({48000, 1})->Args ({192000, 1})->Args ({48000, 0});
 BENCHMARK (frequencyShifter)->Arg (48000)->Arg (192000);
 BENCHMARK (reverbInAllSlotsBothEngines)->Arg (48000)->Arg (192000);
