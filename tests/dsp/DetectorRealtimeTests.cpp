@@ -36,8 +36,9 @@ TEST (DetectorRealtime, NoAllocationAcrossModesLookaheadChangesAndTheLaneStagesA
             const float* ch[] = {x.data(), x.data()};
             d.processBlock (snap.data(), ch, 2, 1024, hard.data(), soft.data());
             splitter.computeGains (hard.data(), soft.data(), 1024, 1024, gains);
-            splitter.updateFades (snap.data(), 1024);
-            stage.process (lane, 1024, snap.data(), splitter.laneFade[0]);
+            const auto sanitised = SanitisedSnapshot::sanitiseInPlace (snap.data());
+            splitter.updateFades (sanitised, 1024);
+            stage.process (lane, 1024, sanitised, splitter.laneFade[0]);
             longest = std::max (longest, d.lookaheadSamples);
         }
         EXPECT_EQ (counter.count(), 0u) << rate;

@@ -54,7 +54,8 @@ struct RoutingRig
                         c, i, (c == 0 ? 1.0f : rightSign) * lanes[(size_t)lane](start + i));
 
         EffectRouting::Context ctx;
-        ctx.snapshot = snapshot.data();
+        auto sanitised = SanitisedSnapshot::sanitiseInPlace (snapshot.data());
+        ctx.snapshot = &sanitised;
         ctx.workBuffers = work.data();
         ctx.numChannels = 2;
         ctx.numSamples = kBlock;
@@ -173,7 +174,10 @@ TEST (EffectRouting, MasterLaneIndexRoundsHalvesAwayAndIgnoresNonFiniteValues)
     for (const auto& c : cases)
     {
         snapshot[pidx::GLOBAL_SC_MASTER] = c.value;
-        EXPECT_EQ (EffectRouting::masterLaneFromSnapshot (snapshot.data()), c.lane) << c.value;
+        EXPECT_EQ (
+            EffectRouting::masterLaneFromSnapshot (SanitisedSnapshot::sanitiseInPlace (snapshot.data())),
+            c.lane)
+            << c.value;
     }
 }
 
