@@ -48,6 +48,7 @@ void drawLed (juce::Graphics& g, juce::Rectangle<float> area, bool lit);
 // The pictures, each at its stored pixel size.
 juce::Image background();
 juce::Image backgroundOverlay (const juce::Image& background);
+juce::Image preview (const juce::Image& background);
 juce::Image buttonStrip();
 juce::Image switchStrip();
 juce::Image muteStrip();

@@ -21,7 +21,8 @@ int usage()
 } // namespace
 
 /** Draws every interface image into the resources folder; with --overlay it also writes the
-    background with the window's child bounds marked, to check the art against the layout. */
+    background with the window's child bounds marked, to check the art against the layout, and
+    beside it a preview of the window with the controls' pictures in place, at 2× and at 1×. */
 int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI gui;
@@ -68,10 +69,20 @@ int main (int argc, char** argv)
         std::cout << picture.fileName << "  " << image.getWidth() << " x " << image.getHeight() << "  "
                   << file.getSize() << " bytes\n";
     }
-    if (overlay != juce::File() && !Art::writePng (Art::backgroundOverlay (bg), overlay))
+    if (overlay != juce::File())
     {
-        std::cerr << "could not write " << overlay.getFullPathName() << "\n";
-        return 1;
+        const auto preview = overlay.getSiblingFile (overlay.getFileNameWithoutExtension() + "-preview.png");
+        const auto preview1x =
+            overlay.getSiblingFile (overlay.getFileNameWithoutExtension() + "-preview-1x.png");
+        const auto window = Art::preview (bg);
+        const auto window1x = window.rescaled (window.getWidth() / 2, window.getHeight() / 2,
+                                               juce::Graphics::highResamplingQuality);
+        if (!Art::writePng (Art::backgroundOverlay (bg), overlay) || !Art::writePng (window, preview) ||
+            !Art::writePng (window1x, preview1x))
+        {
+            std::cerr << "could not write " << overlay.getFullPathName() << "\n";
+            return 1;
+        }
     }
     return 0;
 }
