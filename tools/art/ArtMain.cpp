@@ -2,17 +2,10 @@
 
 #include <juce_events/juce_events.h>
 
-#include <functional>
 #include <iostream>
 
 namespace
 {
-struct Picture
-{
-    const char* fileName;
-    std::function<juce::Image()> draw;
-};
-
 int usage()
 {
     std::cerr << "usage: vortell_art <resources folder> [--overlay <png file>]\n";
@@ -42,22 +35,7 @@ int main (int argc, char** argv)
         return 1;
     }
 
-    juce::Image bg;
-    const Picture pictures[] = {
-        {"bg.png", [&bg] { return bg = Art::background(); }},
-        {"button_strip.png", Art::buttonStrip},
-        {"switch_strip.png", Art::switchStrip},
-        {"mute_strip.png", Art::muteStrip},
-        {"solo_strip.png", Art::soloStrip},
-        {"fxselect_strip.png", Art::fxSelectStrip},
-        {"knob.png", Art::knob},
-        {"fs_knob_strip.png", [] { return Art::knobStrip (256, Art::knobArcColour()); }},
-        {"fs_knobGREEN_strip.png", [] { return Art::knobStrip (16, Art::knobGreenArcColour()); }},
-        {"led_ON.png", Art::ledOn},
-        {"undoredo.png", Art::undoRedo},
-        {"hp-sym.png", Art::headphone},
-    };
-    for (const auto& picture : pictures)
+    for (const auto& picture : Art::pictures())
     {
         const auto file = folder.getChildFile (picture.fileName);
         const auto image = picture.draw();
@@ -74,11 +52,12 @@ int main (int argc, char** argv)
         const auto preview = overlay.getSiblingFile (overlay.getFileNameWithoutExtension() + "-preview.png");
         const auto preview1x =
             overlay.getSiblingFile (overlay.getFileNameWithoutExtension() + "-preview-1x.png");
-        const auto window = Art::preview (bg);
+        const auto background = Art::background();
+        const auto window = Art::preview (background);
         const auto window1x = window.rescaled (window.getWidth() / 2, window.getHeight() / 2,
                                                juce::Graphics::highResamplingQuality);
-        if (!Art::writePng (Art::backgroundOverlay (bg), overlay) || !Art::writePng (window, preview) ||
-            !Art::writePng (window1x, preview1x))
+        if (!Art::writePng (Art::backgroundOverlay (background), overlay) ||
+            !Art::writePng (window, preview) || !Art::writePng (window1x, preview1x))
         {
             std::cerr << "could not write " << overlay.getFullPathName() << "\n";
             return 1;
