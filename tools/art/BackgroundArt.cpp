@@ -165,6 +165,7 @@ void drawLanePanel (juce::Graphics& g, const Layout& L, const Sections& s)
 
     const juce::Colour laneColours[] = {juce::Colour (0xff66ff44), juce::Colour (0xff2d8a4e),
                                         juce::Colour (0xffd8d8d8)};
+    const char* laneKinds[] = {"HARD", "SOFT", "REST"};
     for (size_t n = 0; n < 3; ++n)
     {
         const auto& lane = L.lanes[n];
@@ -174,8 +175,11 @@ void drawLanePanel (juce::Graphics& g, const Layout& L, const Sections& s)
         g.fillRoundedRectangle (panel.getX() + 4.0f, top + 2.0f, 3.0f, bottom - top - 4.0f, 1.5f);
         g.setColour (Palette::text);
         g.setFont (Typefaces::lightFont (24.0f));
-        g.drawText (juce::String ((int)n + 1), numbers.withY (top).withHeight (bottom - top),
-                    juce::Justification::centred, false);
+        const auto cell = numbers.withY (top).withHeight (bottom - top);
+        g.drawText (juce::String ((int)n + 1), cell.withTrimmedBottom (12.0f),
+                    juce::Justification::centredBottom, false);
+        label (g, laneKinds[n], cell.withTrimmedTop (cell.getHeight() - 17.0f).withHeight (10.0f),
+               Palette::textDim, juce::Justification::centred, 8.0f);
         if (n < 2)
         {
             const float next = (float)juce::jmin (L.lanes[n + 1].solo.getY(), L.lanes[n + 1].sends[0].getY());
