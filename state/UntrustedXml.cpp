@@ -1,5 +1,6 @@
 #include "state/UntrustedXml.h"
 
+#include <cctype>
 #include <cstring>
 
 namespace UntrustedXml
@@ -31,6 +32,25 @@ bool hasProcessingInstructionBeyondDeclaration (const juce::String& text)
 
     const auto end = text.indexOf (first + 2, "?>");
     return end < 0 || text.indexOf (end + 2, "<?") >= 0;
+}
+
+/** Whether a character reference ("&#" and its digits) runs into the end of `text`. JUCE's parser
+    steps over the end of a hexadecimal one that no ';' closes and reads past the text. */
+bool endsInsideCharacterReference (const char* text, size_t size)
+{
+    for (size_t i = 0; i + 1 < size; ++i)
+    {
+        if (text[i] != '&' || text[i + 1] != '#')
+            continue;
+        auto j = i + 2;
+        if (j < size && (text[j] == 'x' || text[j] == 'X'))
+            ++j;
+        while (j < size && std::isxdigit (static_cast<unsigned char> (text[j])) != 0)
+            ++j;
+        if (j == size)
+            return true;
+    }
+    return false;
 }
 
 bool startsWith (const char* text, size_t size, size_t at, const char* prefix)
@@ -105,6 +125,7 @@ std::unique_ptr<juce::XmlElement> parse (const juce::String& text)
         return nullptr;
 
     if (nestsDeeperThan (text.toRawUTF8(), numBytes, kMaxDepth) ||
+        endsInsideCharacterReference (text.toRawUTF8(), numBytes) ||
         hasProcessingInstructionBeyondDeclaration (text))
         return nullptr;
 

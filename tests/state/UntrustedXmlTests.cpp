@@ -36,6 +36,19 @@ TEST (UntrustedXml, RefusesDeclarationsAndParsesPlainDocuments)
     EXPECT_EQ (element->getStringAttribute ("v"), "<1>");
 }
 
+// Found by fuzzing settings.xml: the parser read past the end of the text.
+TEST (UntrustedXml, TextEndingInsideACharacterReferenceIsRefused)
+{
+    for (const auto* text :
+         {"<ASP><Chi<Segs c0av<o&#x", "<a>&#x", "<a>&#X1F6", "<a b='&#x41", "<a>&#", "<a>&#12"})
+        EXPECT_EQ (UntrustedXml::parse (text), nullptr) << text;
+
+    const auto element = UntrustedXml::parse ("<a b=\"&#x41;&#66;\">&#x43;</a>");
+    ASSERT_NE (element, nullptr);
+    EXPECT_EQ (element->getStringAttribute ("b"), "AB");
+    EXPECT_EQ (element->getAllSubText(), "C");
+}
+
 TEST (UntrustedXml, FilesAreReadOnlyWhenSmallRegularFiles)
 {
     const auto folder = makeUniqueTempFolder ("vortell-xmlfiles");
