@@ -5,7 +5,7 @@
 // One processor serves the whole run. Inputs stay independent because each one that changed
 // anything is followed by loading the processor's own default state; with
 // VORTELL_FUZZ_CHECK_RESET set, every input also runs a second time after the one before it and
-// must give the same saved state and the same audio.
+// must leave the same values and play the same audio.
 #include "FuzzEnvironment.h"
 #include "plugin/PluginProcessor.h"
 #include "plugin/ProjectState.h"
@@ -22,18 +22,20 @@ namespace
 {
 constexpr int kBlockSize = 64;
 
-/** What one input left behind: the state saved after it and the block it produced. */
+/** What one input left behind: every parameter's value, the preset fields and the block played.
+    The saved text itself may differ between runs: JUCE writes a host parameter's value back to
+    the tree only once it changed, so an out-of-range text can outlive the load that clamped it. */
 struct Outcome
 {
-    juce::MemoryBlock saved;
+    std::vector<float> values;
+    juce::String preset;
     std::vector<float> audio;
 
     bool operator== (const Outcome& other) const
     {
-        // MemoryBlock's own comparison hands memcmp a null pointer when both are empty.
-        return saved.getSize() == other.saved.getSize() && audio == other.audio &&
-               (saved.isEmpty() ||
-                std::memcmp (saved.getData(), other.saved.getData(), saved.getSize()) == 0);
+        return values.size() == other.values.size() && preset == other.preset && audio == other.audio &&
+               (values.empty() ||
+                std::memcmp (values.data(), other.values.data(), values.size() * sizeof (float)) == 0);
     }
 };
 
@@ -117,13 +119,18 @@ struct Target
         }
         changed = true;
 
-        processor->getStateInformation (outcome.saved);
-        const auto reloaded = ProjectState::decode (outcome.saved.getData(), (int)outcome.saved.getSize());
+        juce::MemoryBlock saved;
+        processor->getStateInformation (saved);
+        const auto reloaded = ProjectState::decode (saved.getData(), (int)saved.getSize());
         if (reloaded == nullptr)
             FuzzEnvironment::fail ("the plug-in cannot read the state it has just written");
         // What setStateInformation does with the block, without decoding it a second time.
         manager.load_state (reloaded.get(), false);
         processor->stateChanged.exchange (true);
+
+        for (const auto* value : manager.param_values)
+            outcome.values.push_back (value->load());
+        outcome.preset = manager.preset_state.toXmlString();
 
         process (size);
         for (int c = 0; c < buffer.getNumChannels(); ++c)
@@ -168,7 +175,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         auto& previous = previousInput();
         (void)t.run (previous.data(), previous.size());
         if (!(t.run (data, size) == first))
-            FuzzEnvironment::fail ("a second run of the same input gave a different state or audio");
+            FuzzEnvironment::fail ("a second run of the same input left other values or audio");
         previous.assign (data, data + size);
     }
     return 0;
