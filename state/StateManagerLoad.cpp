@@ -9,13 +9,36 @@ namespace
 const juce::Identifier kId ("id");
 const juce::Identifier kValue ("value");
 
+/** Whether the text has an exponent of more significant digits than an int holds. JUCE's text to
+    number conversion accumulates the exponent in an int, which overflows on such text; a double
+    could not use the exponent anyway. */
+bool hasOverlongExponent (const juce::String& text)
+{
+    for (const auto* c = text.toRawUTF8(); *c != 0; ++c)
+    {
+        if (*c != 'e' && *c != 'E')
+            continue;
+        auto* digit = c + 1;
+        if (*digit == '+' || *digit == '-')
+            ++digit;
+        while (*digit == '0')
+            ++digit;
+        int significant = 0;
+        for (; *digit >= '0' && *digit <= '9'; ++digit)
+            ++significant;
+        if (significant > 9)
+            return true;
+    }
+    return false;
+}
+
 /** The number a loaded entry holds, or nothing when it is absent, empty or not finite (also once
     narrowed to float): such an entry leaves its parameter alone. */
 std::optional<double> finiteValue (const juce::var& value)
 {
     if (value.isVoid() || value.isUndefined())
         return std::nullopt;
-    if (value.isString() && value.toString().trim().isEmpty())
+    if (value.isString() && (value.toString().trim().isEmpty() || hasOverlongExponent (value.toString())))
         return std::nullopt;
 
     const auto number = (double)value;

@@ -1,5 +1,6 @@
 #include "state/UntrustedXml.h"
 
+#include <cctype>
 #include <cstring>
 
 namespace UntrustedXml
@@ -31,6 +32,70 @@ bool hasProcessingInstructionBeyondDeclaration (const juce::String& text)
 
     const auto end = text.indexOf (first + 2, "?>");
     return end < 0 || text.indexOf (end + 2, "<?") >= 0;
+}
+
+/** Whether `text` is well-formed UTF-8: no overlong form, no surrogate, nothing above U+10FFFF.
+    JUCE's own check lets overlong forms through, and a name read from one is written back as
+    bytes that are no longer UTF-8, so the plug-in could not read its own file again. */
+bool isWellFormedUtf8 (const char* text, size_t size)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*> (text);
+    size_t i = 0;
+    while (i < size)
+    {
+        const auto lead = bytes[i];
+        if (lead < 0x80)
+        {
+            ++i;
+            continue;
+        }
+
+        size_t length = 0;
+        unsigned char low = 0x80, high = 0xbf; // the range of the second byte
+        if (lead >= 0xc2 && lead <= 0xdf)
+            length = 2;
+        else if (lead >= 0xe0 && lead <= 0xef)
+        {
+            length = 3;
+            low = lead == 0xe0 ? 0xa0 : low;
+            high = lead == 0xed ? 0x9f : high;
+        }
+        else if (lead >= 0xf0 && lead <= 0xf4)
+        {
+            length = 4;
+            low = lead == 0xf0 ? 0x90 : low;
+            high = lead == 0xf4 ? 0x8f : high;
+        }
+        else
+            return false;
+
+        if (i + length > size || bytes[i + 1] < low || bytes[i + 1] > high)
+            return false;
+        for (size_t k = 2; k < length; ++k)
+            if (bytes[i + k] < 0x80 || bytes[i + k] > 0xbf)
+                return false;
+        i += length;
+    }
+    return true;
+}
+
+/** Whether a character reference ("&#" and its digits) runs into the end of `text`. JUCE's parser
+    steps over the end of a hexadecimal one that no ';' closes and reads past the text. */
+bool endsInsideCharacterReference (const char* text, size_t size)
+{
+    for (size_t i = 0; i + 1 < size; ++i)
+    {
+        if (text[i] != '&' || text[i + 1] != '#')
+            continue;
+        auto j = i + 2;
+        if (j < size && (text[j] == 'x' || text[j] == 'X'))
+            ++j;
+        while (j < size && std::isxdigit (static_cast<unsigned char> (text[j])) != 0)
+            ++j;
+        if (j == size)
+            return true;
+    }
+    return false;
 }
 
 bool startsWith (const char* text, size_t size, size_t at, const char* prefix)
@@ -104,7 +169,9 @@ std::unique_ptr<juce::XmlElement> parse (const juce::String& text)
     if (text.containsIgnoreCase ("<!DOCTYPE") || text.containsIgnoreCase ("<!ENTITY"))
         return nullptr;
 
-    if (nestsDeeperThan (text.toRawUTF8(), numBytes, kMaxDepth) ||
+    if (!isWellFormedUtf8 (text.toRawUTF8(), numBytes) ||
+        nestsDeeperThan (text.toRawUTF8(), numBytes, kMaxDepth) ||
+        endsInsideCharacterReference (text.toRawUTF8(), numBytes) ||
         hasProcessingInstructionBeyondDeclaration (text))
         return nullptr;
 

@@ -16,9 +16,10 @@ constexpr size_t kMaxBytes = 1u << 20;
 /** Deepest element nesting accepted; the plug-in's own documents nest three levels. */
 constexpr int kMaxDepth = 32;
 
-/** The root element of `text`, or null when the text is too long, declares a DOCTYPE or ENTITY,
-    nests deeper than kMaxDepth, holds a processing instruction other than a leading XML
-    declaration or is not well-formed. */
+/** The root element of `text`, or null when the text is too long, is not well-formed UTF-8
+    (overlong forms included), declares a DOCTYPE or ENTITY,
+    nests deeper than kMaxDepth, ends inside a character reference ("&#x4"), holds a processing
+    instruction other than a leading XML declaration or is not well-formed. */
 std::unique_ptr<juce::XmlElement> parse (const juce::String& text);
 
 /** Whether the element nesting of `text` goes deeper than `maxDepth` (a lexical scan, no parse). */

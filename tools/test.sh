@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian machine and proves the build:
 #   1. Release build of everything (all plug-in formats), whole test suite incl. the host test;
-#   2. the whole suite again under AddressSanitizer + UndefinedBehaviorSanitizer (clang), then each
-#      libFuzzer target for VORTELL_FUZZ_SECONDS (default 60) from its committed seed corpus;
+#   2. the whole suite again under AddressSanitizer + UndefinedBehaviorSanitizer (clang), then every
+#      input of the committed fuzzing corpora replayed, then each libFuzzer target for
+#      VORTELL_FUZZ_SECONDS (default 60) from its corpus;
 #   3. the threading tests (gtest suites named *Threads, ctest label "threads") under ThreadSanitizer.
 # Sanitizer trees build only the shared code and the tests. Any sanitizer report fails the run.
 set -euo pipefail
@@ -45,28 +46,44 @@ cmake --build build-asan -j"$jobs"
 stage "AddressSanitizer + UndefinedBehaviorSanitizer tests"
 (cd build-asan && xvfb-run -a ctest --output-on-failure -j"$jobs")
 
+fuzz_names=(project_state settings preset preset_names)
+stage "Fuzzers: every committed corpus input replayed"
+# Each committed input is a regression test. The state target also runs each one a second time
+# after another, which proves that its inputs stay independent.
+for name in "${fuzz_names[@]}"; do
+    log="build-asan/fuzz/replay-$name.txt"
+    mkdir -p build-asan/fuzz
+    if ! VORTELL_FUZZ_CHECK_RESET=1 build-asan/tests/fuzz/vortell_fuzz_"$name" tests/fuzz/corpus/"$name"/* \
+        > "$log" 2>&1; then
+        echo "a committed $name input fails:"
+        tail -n 60 "$log"
+        exit 1
+    fi
+    echo "$name: $(grep -c '^Executed ' "$log") inputs replayed"
+done
+
 stage "Fuzzers, ${fuzz_seconds} s each, in parallel"
-# Each fuzzer grows a scratch copy of its seeds; a crashing input is kept in build-asan/fuzz/<name>/.
+# Each fuzzer grows a scratch copy of its corpus; a crashing input is kept in build-asan/fuzz/<name>/.
 fuzz_pids=()
-for name in project_state settings preset; do
+for name in "${fuzz_names[@]}"; do
     work="build-asan/fuzz/$name"
     rm -rf "$work" && mkdir -p "$work/corpus"
     cp tests/fuzz/corpus/"$name"/* "$work/corpus/"
-    build-asan/tests/fuzz/vortell_fuzz_"$name" "$work/corpus" -max_total_time="$fuzz_seconds" \
-        -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix="$work/" \
-        > "$work/log.txt" 2>&1 &
+    build-asan/tests/fuzz/vortell_fuzz_"$name" "$work/corpus" -dict=tests/fuzz/"$name".dict \
+        -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 \
+        -artifact_prefix="$work/" > "$work/log.txt" 2>&1 &
     fuzz_pids+=("$!")
 done
 fuzz_failed=0
-names=(project_state settings preset)
 for i in "${!fuzz_pids[@]}"; do
+    name="${fuzz_names[$i]}"
     if ! wait "${fuzz_pids[$i]}"; then
-        echo "fuzzer ${names[$i]} found a fault:"
-        tail -n 60 "build-asan/fuzz/${names[$i]}/log.txt"
+        echo "fuzzer $name found a fault:"
+        tail -n 60 "build-asan/fuzz/$name/log.txt"
         fuzz_failed=1
     else
-        grep -E "stat::number_of_executed_units|Done [0-9]+ runs" "build-asan/fuzz/${names[$i]}/log.txt" \
-            | sed "s/^/${names[$i]}: /" || true
+        grep -E "stat::number_of_executed_units|stat::average_exec_per_sec" "build-asan/fuzz/$name/log.txt" \
+            | sed "s/^/$name: /" || true
     fi
 done
 [ "$fuzz_failed" -eq 0 ]

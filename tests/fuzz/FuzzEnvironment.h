@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 
 /** The libFuzzer entry points a target defines. */
 extern "C" int LLVMFuzzerInitialize (int* argc, char*** argv);
@@ -32,7 +34,42 @@ public:
         std::abort();
     }
 
+    /** Replaces `file`'s content with the input bytes. A plain write: the target's own scratch
+        file needs none of the safety, and all of the cost, of File::replaceWithData. */
+    static void writeInput (const juce::File& file, const uint8_t* data, size_t size)
+    {
+        auto* out = std::fopen (file.getFullPathName().toRawUTF8(), "wb");
+        const bool written = out != nullptr && (size == 0 || std::fwrite (data, 1, size, out) == size);
+        if (out == nullptr || std::fclose (out) != 0 || !written)
+            fail ("cannot write the input to the scratch folder");
+    }
+
+    /** Whether a check that runs each input twice is asked for (VORTELL_FUZZ_CHECK_RESET set). */
+    static bool checksReset() { return std::getenv ("VORTELL_FUZZ_CHECK_RESET") != nullptr; }
+
 private:
+    /** In memory when the machine has a RAM disk: every input is written to a file first. The
+        folder goes at exit, through std::filesystem since JUCE may be gone by then. */
+    static juce::File makeRoot()
+    {
+        const juce::File shm ("/dev/shm");
+        auto folder = shm.isDirectory() && shm.hasWriteAccess()
+                          ? shm.getNonexistentChildFile ("vortell-fuzz", "", false)
+                          : juce::File::createTempFile ("vortell-fuzz");
+        if (!folder.createDirectory())
+            fail ("cannot create the scratch folder");
+
+        static std::string path;
+        path = folder.getFullPathName().toStdString();
+        std::atexit (
+            []
+            {
+                std::error_code ignored;
+                std::filesystem::remove_all (path, ignored);
+            });
+        return folder;
+    }
+
     juce::ScopedJuceInitialiser_GUI juce;
-    juce::File root = juce::File::createTempFile ("vortell-fuzz");
+    juce::File root = makeRoot();
 };

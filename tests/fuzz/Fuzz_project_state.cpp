@@ -1,29 +1,142 @@
 // A host hands setStateInformation whatever its session file holds. Any block must load or be
-// refused without a fault, leave a state that can be saved and loaded again, and leave the audio
-// path producing finite output.
+// refused without a fault; a refused block applies nothing; a loaded one leaves a state that can
+// be saved and loaded again, and an audio path producing finite output.
+//
+// One processor serves the whole run. Inputs stay independent because each one that changed
+// anything is followed by loading the processor's own default state; with
+// VORTELL_FUZZ_CHECK_RESET set, every input also runs a second time after the one before it and
+// must leave the same values and play the same audio.
 #include "FuzzEnvironment.h"
 #include "plugin/PluginProcessor.h"
 #include "plugin/ProjectState.h"
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 namespace
 {
+constexpr int kBlockSize = 64;
+
+/** What one input left behind: every parameter's value, the preset fields and the block played.
+    The saved text itself may differ between runs: JUCE writes a host parameter's value back to
+    the tree only once it changed, so an out-of-range text can outlive the load that clamped it. */
+struct Outcome
+{
+    std::vector<float> values;
+    juce::String preset;
+    std::vector<float> audio;
+
+    bool operator== (const Outcome& other) const
+    {
+        return values.size() == other.values.size() && preset == other.preset && audio == other.audio &&
+               (values.empty() ||
+                std::memcmp (values.data(), other.values.data(), values.size() * sizeof (float)) == 0);
+    }
+};
+
 struct Target
 {
     FuzzEnvironment& environment = *new FuzzEnvironment();
-    std::unique_ptr<PluginProcessor> processor;
+    std::unique_ptr<PluginProcessor> processor = std::make_unique<PluginProcessor>();
+    StateManager& manager = *processor->stateManager;
     juce::AudioBuffer<float> buffer;
     juce::MidiBuffer midi;
+    juce::MemoryBlock defaultBlock;
+    std::unique_ptr<juce::XmlElement> defaults;
+    std::array<float, pidx::kNumParameters> defaultValues{};
+    juce::ValueTree defaultPreset;
+    bool changed = false;
 
     Target()
     {
-        processor = std::make_unique<PluginProcessor>();
-        processor->prepareToPlay (48000.0, 64);
-        buffer.setSize (processor->getTotalNumOutputChannels(), 64);
+        processor->prepareToPlay (48000.0, kBlockSize);
+        buffer.setSize (processor->getTotalNumOutputChannels(), kBlockSize);
+        processor->getStateInformation (defaultBlock);
+        defaults = ProjectState::decode (defaultBlock.getData(), (int)defaultBlock.getSize());
+        if (defaults == nullptr)
+            FuzzEnvironment::fail ("the default state does not decode");
+        for (ParameterIndex i = 0; i < pidx::kNumParameters; ++i)
+            defaultValues[i] = manager.param_values[i]->load();
+        defaultPreset = manager.preset_state.createCopy();
+        // The first block after construction fades the input in; later ones must not differ by it.
+        restoreDefaults();
+        process (0);
+        restoreDefaults();
+    }
+
+    /** The processor as after construction: the default state loaded, no undo history, the audio
+        path cleared. */
+    void restoreDefaults()
+    {
+        manager.load_state (defaults.get(), false);
+        manager.undo_manager.clearUndoHistory();
+        processor->reset();
+        changed = false;
+    }
+
+    /** Whether the parameters and the preset fields are those of the default state. */
+    bool holdsDefaults() const
+    {
+        for (ParameterIndex i = 0; i < pidx::kNumParameters; ++i)
+            if (std::memcmp (&defaultValues[i], manager.param_values[i], sizeof (float)) != 0)
+                return false;
+        return manager.preset_state.isEquivalentTo (defaultPreset);
+    }
+
+    /** One block of noise that depends on `seed` only; its output must be finite. */
+    void process (size_t seed)
+    {
+        juce::Random random ((juce::int64)seed);
+        for (int c = 0; c < buffer.getNumChannels(); ++c)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                buffer.setSample (c, i, random.nextFloat() - 0.5f);
+        processor->processBlock (buffer, midi);
+        for (int c = 0; c < buffer.getNumChannels(); ++c)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                if (!std::isfinite (buffer.getSample (c, i)))
+                    FuzzEnvironment::fail ("non-finite output after a state load");
+    }
+
+    Outcome run (const uint8_t* data, size_t size)
+    {
+        if (changed)
+            restoreDefaults();
+
+        processor->setStateInformation (data, (int)size);
+
+        Outcome outcome;
+        if (ProjectState::decode (data, (int)size) == nullptr)
+        {
+            // Refused: nothing may have been applied, so there is nothing to save, load or play.
+            if (!holdsDefaults())
+                FuzzEnvironment::fail ("a block that does not decode changed the state");
+            return outcome;
+        }
+        changed = true;
+
+        juce::MemoryBlock saved;
+        processor->getStateInformation (saved);
+        const auto reloaded = ProjectState::decode (saved.getData(), (int)saved.getSize());
+        if (reloaded == nullptr)
+            FuzzEnvironment::fail ("the plug-in cannot read the state it has just written");
+        // What setStateInformation does with the block, without decoding it a second time.
+        manager.load_state (reloaded.get(), false);
+        processor->stateChanged.exchange (true);
+
+        for (const auto* value : manager.param_values)
+            outcome.values.push_back (value->load());
+        outcome.preset = manager.preset_state.toXmlString();
+
+        process (size);
+        for (int c = 0; c < buffer.getNumChannels(); ++c)
+            outcome.audio.insert (outcome.audio.end(), buffer.getReadPointer (c),
+                                  buffer.getReadPointer (c) + buffer.getNumSamples());
+        return outcome;
     }
 };
 
@@ -31,6 +144,12 @@ Target& target()
 {
     static auto* t = new Target();
     return *t;
+}
+
+std::vector<uint8_t>& previousInput()
+{
+    static auto* previous = new std::vector<uint8_t>();
+    return *previous;
 }
 } // namespace
 
@@ -40,9 +159,8 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
     if (const auto* path = std::getenv ("VORTELL_FUZZ_WRITE_SEED"))
     {
-        juce::MemoryBlock state;
-        target().processor->getStateInformation (state);
-        juce::File (juce::String::fromUTF8 (path)).replaceWithData (state.getData(), state.getSize());
+        const auto& block = target().defaultBlock;
+        juce::File (juce::String::fromUTF8 (path)).replaceWithData (block.getData(), block.getSize());
     }
     return 0;
 }
@@ -50,23 +168,15 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     auto& t = target();
-    auto& p = *t.processor;
-    p.setStateInformation (data, (int)size);
+    const auto first = t.run (data, size);
 
-    juce::MemoryBlock saved;
-    p.getStateInformation (saved);
-    if (ProjectState::decode (saved.getData(), (int)saved.getSize()) == nullptr)
-        FuzzEnvironment::fail ("the plug-in cannot read the state it has just written");
-    p.setStateInformation (saved.getData(), (int)saved.getSize());
-
-    juce::Random random ((juce::int64)size);
-    for (int c = 0; c < t.buffer.getNumChannels(); ++c)
-        for (int i = 0; i < t.buffer.getNumSamples(); ++i)
-            t.buffer.setSample (c, i, random.nextFloat() - 0.5f);
-    p.processBlock (t.buffer, t.midi);
-    for (int c = 0; c < t.buffer.getNumChannels(); ++c)
-        for (int i = 0; i < t.buffer.getNumSamples(); ++i)
-            if (!std::isfinite (t.buffer.getSample (c, i)))
-                FuzzEnvironment::fail ("non-finite output after a state load");
+    if (FuzzEnvironment::checksReset())
+    {
+        auto& previous = previousInput();
+        (void)t.run (previous.data(), previous.size());
+        if (!(t.run (data, size) == first))
+            FuzzEnvironment::fail ("a second run of the same input left other values or audio");
+        previous.assign (data, data + size);
+    }
     return 0;
 }

@@ -72,6 +72,9 @@ TEST_F (LoadFixture, EntriesWithoutAUsableValueLeaveTheirParameterAlone)
         {R"(<PARAM id="LANE_1_FX_A" value="nan"/>)", false},
         {R"(<PARAM id="LANE_1_FX_A" value="inf"/>)", true},
         {R"(<PARAM id="LANE_1_FX_A" value="1e400"/>)", false},
+        // Found by fuzzing project states: JUCE's conversion overflowed an int on these exponents.
+        {R"(<PARAM id="LANE_1_FX_A" value="1e99999999999"/>)", false},
+        {R"(<PARAM id="LANE_1_FX_A" value="5E-000000000012345678901"/>)", true},
     };
     for (const auto& c : cases)
     {
@@ -80,7 +83,7 @@ TEST_F (LoadFixture, EntriesWithoutAUsableValueLeaveTheirParameterAlone)
         EXPECT_FLOAT_EQ (valueOf (sm, pidx::laneSend (1, 0)), 0.3f) << c.entry << " preset=" << c.isPreset;
     }
 
-    for (const auto* bad : {"nan", "-inf", "1e300", ""})
+    for (const auto* bad : {"nan", "-inf", "1e300", "", "2e+99999999999"})
     {
         sm.set_parameter_value (sens, 12.0f);
         load (juce::String ("<STATE><PROPERTIES TD_SENSITIVITY_A=\"") + bad + "\"/></STATE>", false);

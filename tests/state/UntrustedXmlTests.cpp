@@ -36,6 +36,39 @@ TEST (UntrustedXml, RefusesDeclarationsAndParsesPlainDocuments)
     EXPECT_EQ (element->getStringAttribute ("v"), "<1>");
 }
 
+// Found by fuzzing settings.xml: the parser read past the end of the text.
+TEST (UntrustedXml, TextEndingInsideACharacterReferenceIsRefused)
+{
+    for (const auto* text :
+         {"<ASP><Chi<Segs c0av<o&#x", "<a>&#x", "<a>&#X1F6", "<a b='&#x41", "<a>&#", "<a>&#12"})
+        EXPECT_EQ (UntrustedXml::parse (text), nullptr) << text;
+
+    const auto element = UntrustedXml::parse ("<a b=\"&#x41;&#66;\">&#x43;</a>");
+    ASSERT_NE (element, nullptr);
+    EXPECT_EQ (element->getStringAttribute ("b"), "AB");
+    EXPECT_EQ (element->getAllSubText(), "C");
+}
+
+// Found by fuzzing settings.xml: a tag name with an overlong form was written back as bytes that
+// are not UTF-8, so the next read refused the plug-in's own file and its favourites went aside.
+TEST (UntrustedXml, TextThatIsNotWellFormedUtf8IsRefused)
+{
+    const char* const refused[] = {
+        "<il:ve\xc1\x8e/>",        // overlong two-byte form
+        "<a>\xe0\x80\xaf</a>",     // overlong three-byte form
+        "<a>\xed\xa0\x80</a>",     // surrogate
+        "<a>\xf4\x90\x80\x80</a>", // above U+10FFFF
+        "<a>\xe2\x82</a>",         // cut short
+    };
+    for (const auto* text : refused)
+        EXPECT_EQ (UntrustedXml::parse (juce::String::fromUTF8 (text)), nullptr) << text;
+
+    const auto element =
+        UntrustedXml::parse (juce::String::fromUTF8 ("<a>\xc3\xa9\xe2\x82\xac\xf0\x9f\x8e\xb9</a>"));
+    ASSERT_NE (element, nullptr);
+    EXPECT_EQ (element->getAllSubText(), juce::String::fromUTF8 ("\xc3\xa9\xe2\x82\xac\xf0\x9f\x8e\xb9"));
+}
+
 TEST (UntrustedXml, FilesAreReadOnlyWhenSmallRegularFiles)
 {
     const auto folder = makeUniqueTempFolder ("vortell-xmlfiles");
