@@ -59,6 +59,7 @@ target_link_libraries(Vortell
         juce::juce_audio_utils
         juce::juce_audio_processors
     PUBLIC
+        VortellAssets
         vortell_options
         juce::juce_recommended_config_flags)
 
