@@ -4,6 +4,12 @@
 
 namespace
 {
+/** A damaged block (NaN, infinity, negative) must not stick in the ballistics: it reads as silence. */
+float sanePeak (float p) noexcept
+{
+    return std::isfinite (p) && p > 0.0f ? p : 0.0f;
+}
+
 const juce::Colour kGreen{0xff66ff44}, kYellow{0xffffff00}, kRed{0xffff0000};
 const juce::Colour kUnlitDot{0xff222222}, kBackground{0xff080808}, kFrame{0xff2a2a2a};
 const juce::Colour kZeroMarker{0x30ffffff}, kLabel{0xff89ff6f};
@@ -22,8 +28,8 @@ double defaultClock()
 }
 } // namespace
 
-StereoMeter::StereoMeter (Source sourceToRead, Clock clockToUse)
-    : source (sourceToRead), clock (clockToUse ? std::move (clockToUse) : Clock (defaultClock))
+StereoMeter::StereoMeter (const EditorView& viewToRead, Clock clockToUse)
+    : view (viewToRead), clock (clockToUse ? std::move (clockToUse) : Clock (defaultClock))
 {
     setOpaque (true);
 
@@ -64,15 +70,6 @@ void StereoMeter::FallbackTimer::timerCallback()
         meter.updateLevels();
 }
 
-float StereoMeter::readPeak (const std::atomic<float>* peak) const noexcept
-{
-    if (peak == nullptr)
-        return 0.0f;
-    const float p = peak->load (std::memory_order_relaxed);
-    // A damaged block (NaN, infinity, negative) must not stick in the ballistics: it reads as silence.
-    return std::isfinite (p) && p > 0.0f ? p : 0.0f;
-}
-
 float StereoMeter::positionOf (float x) const noexcept
 {
     if (!(x > 0.0f) || !std::isfinite (x))
@@ -84,7 +81,7 @@ float StereoMeter::positionOf (float x) const noexcept
 
 void StereoMeter::updateLevels()
 {
-    if (stopped || (source.isBeingDestroyed != nullptr && source.isBeingDestroyed->load()))
+    if (stopped || view.isBeingDestroyed())
         return;
 
     const double now = clock();
@@ -94,7 +91,7 @@ void StereoMeter::updateLevels()
 
     const float attack = std::pow (0.7f, 0.06f * d);
     const float release = std::pow (0.92f, 0.06f * d);
-    const std::array<float, 2> peaks{{readPeak (source.peakL), readPeak (source.peakR)}};
+    const std::array<float, 2> peaks{{sanePeak (view.getOutputPeakL()), sanePeak (view.getOutputPeakR())}};
 
     for (size_t c = 0; c < 2; ++c)
     {

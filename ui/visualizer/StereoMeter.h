@@ -1,9 +1,10 @@
 #pragma once
 
+#include "plugin/EditorView.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -15,15 +16,6 @@
 class StereoMeter : public juce::Component
 {
 public:
-    /** Where the meter reads from; values are written by the audio thread and read here unlocked.
-        A null peak reads as silence, a null flag as "not being destroyed". */
-    struct Source
-    {
-        const std::atomic<float>* peakL = nullptr;
-        const std::atomic<float>* peakR = nullptr;
-        const std::atomic<bool>* isBeingDestroyed = nullptr;
-    };
-
     /** A monotonic clock in milliseconds. */
     using Clock = std::function<double()>;
 
@@ -33,7 +25,8 @@ public:
     /** Level that counts as full scale in the position table (entry 511 is just below 0 dBFS). */
     static constexpr float kTableScale = 511.5f;
 
-    explicit StereoMeter (Source source, Clock clock = {});
+    /** Reads the output peaks through `view`; `clock` defaults to the high-resolution counter. */
+    explicit StereoMeter (const EditorView& view, Clock clock = {});
     ~StereoMeter() override;
 
     /** One level step: reads the peaks, advances the ballistics by the time since the last step
@@ -67,12 +60,11 @@ private:
         StereoMeter& meter;
     };
 
-    float readPeak (const std::atomic<float>* peak) const noexcept;
     float tablePosition (int entry) const noexcept { return positionTable[(size_t)entry]; }
     juce::Colour zoneColour (int segment) const noexcept;
     void paintBar (juce::Graphics& g, int bar) const;
 
-    Source source;
+    EditorView view;
     Clock clock;
     bool stopped = false;
     std::unique_ptr<juce::VBlankAttachment> vblank;

@@ -10,13 +10,23 @@ namespace
 {
 constexpr double kFrameMs = 1000.0 / 60.0;
 
+EditorView viewOf (const std::atomic<float>& left, const std::atomic<float>& right,
+                   const std::atomic<bool>* destroying)
+{
+    EditorView::Sources sources;
+    sources.outputPeakL = &left;
+    sources.outputPeakR = &right;
+    sources.isBeingDestroyed = destroying;
+    return EditorView (sources);
+}
+
 /** A meter over two peaks and a clock that the test moves. */
 struct MeterFixture : ::testing::Test
 {
     std::atomic<float> left{0.0f}, right{0.0f};
     std::atomic<bool> destroying{false};
     double now = 1000.0;
-    StereoMeter meter{StereoMeter::Source{&left, &right, &destroying}, [this] { return now; }};
+    StereoMeter meter{viewOf (left, right, &destroying), [this] { return now; }};
 
     void setPeaks (float p)
     {
@@ -171,7 +181,7 @@ TEST_F (MeterFixture, NothingUpdatesOnceStoppedOrWhileTheProcessorIsGoing)
 TEST (StereoMeter, UpdatesFromItsFallbackTimerWithoutVerticalBlank)
 {
     std::atomic<float> peak{1.0f};
-    StereoMeter meter (StereoMeter::Source{&peak, &peak, nullptr});
+    StereoMeter meter (viewOf (peak, peak, nullptr));
     pumpMessages (200); // off-screen: no vertical blank ever comes
     EXPECT_GT (meter.getLevel (0), 0.5f);
 }
