@@ -23,7 +23,7 @@ TEST (DetectorRealtime, NoAllocationAcrossModesLookaheadChangesAndTheLaneStagesA
         addNoise (x, 0, x.size(), -20.0f);
         addClick (x, 100);
         std::vector<uint8_t> hard (1024), soft (1024);
-        auto snap = defaultSnapshot();
+        auto snap = snapshotAtDefaults();
         snap[pidx::TD_HOLD_A] = 20.0f;
 
         int longest = 0;

@@ -1,6 +1,7 @@
 #include "dsp/LaneGainStage.h"
 #include "dsp/LaneSplitter.h"
 #include "params/ParameterTable.h"
+#include "support/Snapshots.h"
 
 #include <gtest/gtest.h>
 
@@ -12,14 +13,6 @@
 namespace
 {
 constexpr double kRate = 48000.0;
-
-std::array<float, pidx::kNumParameters> defaults()
-{
-    std::array<float, pidx::kNumParameters> s{};
-    for (size_t i = 0; i < s.size(); ++i)
-        s[i] = param_defaults[i];
-    return s;
-}
 
 struct Gains
 {
@@ -155,7 +148,7 @@ TEST (LaneMuteSolo, TruthTable)
     };
     for (const auto& row : rows)
     {
-        auto snap = defaults();
+        auto snap = snapshotAtDefaults();
         for (int n = 1; n <= 3; ++n)
         {
             snap[pidx::lane (n, pidx::LANE_MUTE)] = row.mute[n - 1];
@@ -171,7 +164,7 @@ TEST (LaneMuteSolo, MutedLaneFadesOverThreeBlocksAndIsThenCleared)
 {
     LaneSplitter splitter;
     splitter.prepare (kRate);
-    auto snap = defaults();
+    auto snap = snapshotAtDefaults();
     snap[pidx::lane (2, pidx::LANE_MUTE)] = 0.0f;
     LaneGainStage stage (2, 2, kRate);
     stage.smoother.current = 1.0f;
@@ -210,7 +203,7 @@ TEST (LaneMuteSolo, MutedLaneFadesOverThreeBlocksAndIsThenCleared)
 
 TEST (LaneGain, GlidesToANewGainWithA50msTimeConstant)
 {
-    auto snap = defaults();
+    auto snap = snapshotAtDefaults();
     snap[pidx::lane (3, pidx::LANE_GAIN)] = -15.0f;
     LaneGainStage stage (3, 1, kRate);
 

@@ -169,7 +169,7 @@ TEST (EffectRouting, MasterLaneIndexRoundsHalvesAwayAndIgnoresNonFiniteValues)
                           {7.0f, 3},
                           {std::numeric_limits<float>::quiet_NaN(), 0},
                           {std::numeric_limits<float>::infinity(), 0}};
-    std::vector<float> snapshot (param_defaults.begin(), param_defaults.end());
+    auto snapshot = snapshotAtDefaults();
     for (const auto& c : cases)
     {
         snapshot[pidx::GLOBAL_SC_MASTER] = c.value;
