@@ -21,18 +21,13 @@ void HelpButtonComponent::setUpdateVersion (const juce::String& version)
 
 void HelpButtonComponent::paint (juce::Graphics& g)
 {
-    const auto w = (float)getWidth(), h = (float)getHeight();
-    const juce::Rectangle<float> r (1.0f, 1.0f, std::max (w - 2.0f, 0.0f), std::max (h - 2.0f, 0.0f));
-
-    g.setColour (juce::Colour (panelOpen ? 0x26ffffffu : 0x0dffffffu));
-    g.fillRoundedRectangle (r, 4.0f);
-
+    const auto r = insetArea();
     const float alpha = panelOpen ? 1.0f : hovered ? 0.85f : 0.65f;
-    const auto line = juce::Colours::white.withAlpha ((juce::uint8)juce::roundToInt (255.0f * alpha));
-    g.setColour (line);
-    g.drawRoundedRectangle (r, 4.0f, 1.0f);
+    const auto line = white (juce::roundToInt (255.0f * alpha));
+    drawBox (g, r, white (panelOpen ? 0x26 : 0x0d), line);
 
-    g.setFont (Typefaces::monoFont (0.6f * h));
+    g.setColour (line);
+    g.setFont (Typefaces::monoFont (0.6f * (float)getHeight()));
     g.drawText ("?", r, juce::Justification::centred, true);
 
     if (updateAvailable)
@@ -49,18 +44,4 @@ void HelpButtonComponent::mouseDown (const juce::MouseEvent&)
     repaint();
     if (panelOpen)
         panel.toFront (false);
-}
-
-void HelpButtonComponent::mouseEnter (const juce::MouseEvent&)
-{
-    setMouseCursor (juce::MouseCursor::PointingHandCursor);
-    hovered = true;
-    repaint();
-}
-
-void HelpButtonComponent::mouseExit (const juce::MouseEvent&)
-{
-    setMouseCursor (juce::MouseCursor::NormalCursor);
-    hovered = false;
-    repaint();
 }

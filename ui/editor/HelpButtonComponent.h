@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/controls/SmallButton.h"
 #include "ui/editor/LinkLauncher.h"
 #include "ui/theme/ButtonLookAndFeel.h"
 
@@ -9,7 +10,7 @@
 
 /** The small "?" button of the window. A click opens or closes its help panel, which the editor
     lays over the visualizer as a child of its own; a green dot tells that a newer version exists. */
-class HelpButtonComponent : public juce::Component
+class HelpButtonComponent : public SmallButton
 {
 public:
     /** The pages the panel's buttons open; an empty address disables its button. */
@@ -76,14 +77,11 @@ public:
 
     void paint (juce::Graphics& g) override;
     void mouseDown (const juce::MouseEvent& event) override;
-    void mouseEnter (const juce::MouseEvent& event) override;
-    void mouseExit (const juce::MouseEvent& event) override;
 
 private:
     HelpPanel panel;
     bool updateAvailable = false;
     bool panelOpen = false;
-    bool hovered = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HelpButtonComponent)
 };

@@ -75,20 +75,6 @@ void UndoRedoButtons::StepButton::mouseUp (const juce::MouseEvent&)
     repaint();
 }
 
-void UndoRedoButtons::StepButton::mouseEnter (const juce::MouseEvent&)
-{
-    setMouseCursor (juce::MouseCursor::PointingHandCursor);
-    hovered = true;
-    repaint();
-}
-
-void UndoRedoButtons::StepButton::mouseExit (const juce::MouseEvent&)
-{
-    setMouseCursor (juce::MouseCursor::NormalCursor);
-    hovered = false;
-    repaint();
-}
-
 UndoRedoButtons::UndoRedoButtons (StateManager* manager) : undoButton (manager), redoButton (manager)
 {
     addAndMakeVisible (undoButton);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "state/StateManager.h"
+#include "ui/controls/SmallButton.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -11,7 +12,7 @@ class UndoRedoButtons : public juce::Component
 {
 public:
     /** One of the two buttons; `Direction` tells which history step it takes. */
-    class StepButton : public juce::Component
+    class StepButton : public SmallButton
     {
     public:
         enum class Direction
@@ -29,15 +30,12 @@ public:
         void paint (juce::Graphics& g) override;
         void mouseDown (const juce::MouseEvent& event) override;
         void mouseUp (const juce::MouseEvent& event) override;
-        void mouseEnter (const juce::MouseEvent& event) override;
-        void mouseExit (const juce::MouseEvent& event) override;
 
     private:
         StateManager* stateManager;
         Direction direction;
         juce::Image icon;
         bool pressed = false;
-        bool hovered = false;
     };
 
     /** Steps the history back. */

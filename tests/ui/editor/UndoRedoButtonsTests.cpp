@@ -1,4 +1,3 @@
-#include "../../state/StateTestSupport.h"
 #include "EditorTestSupport.h"
 #include "ui/editor/UndoRedoButtons.h"
 
