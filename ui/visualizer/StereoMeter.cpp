@@ -31,7 +31,8 @@ double defaultClock()
 StereoMeter::StereoMeter (const EditorView& viewToRead, Clock clockToUse)
     : view (viewToRead), clock (clockToUse ? std::move (clockToUse) : Clock (defaultClock))
 {
-    setOpaque (true);
+    // Not opaque: the rounded corners must show the bed behind them, not stale pixels.
+    setOpaque (false);
 
     positionTable.resize ((size_t)kTableSize);
     for (int i = 0; i < kTableSize; ++i)
@@ -134,6 +135,24 @@ juce::String StereoMeter::peakReadout (float hold)
     return dB < -60.0f ? juce::String ("-inf") : juce::String (dB, 1);
 }
 
+void StereoMeter::drawTextOnPlate (juce::Graphics& g, const juce::String& text, const juce::Font& font,
+                                   juce::Colour colour, juce::Rectangle<float> area, bool alignRight)
+{
+    // The texts lie over the dots; a dark plate just behind the glyphs keeps them legible over
+    // lit segments while the dots around stay visible.
+    const float textWidth = std::min (font.getStringWidthFloat (text), area.getWidth());
+    const float textHeight = std::min (font.getAscent() + font.getDescent(), area.getHeight());
+    const auto glyphs = juce::Rectangle<float> (alignRight ? area.getRight() - textWidth : area.getX(),
+                                                area.getCentreY() - textHeight / 2.0f, textWidth, textHeight);
+    g.setColour (kBackground.withAlpha (0.85f));
+    g.fillRoundedRectangle (glyphs.expanded (1.5f, 0.0f), 2.0f);
+
+    g.setColour (colour);
+    g.setFont (font);
+    g.drawText (text, area, alignRight ? juce::Justification::centredRight : juce::Justification::centredLeft,
+                true);
+}
+
 juce::Colour StereoMeter::zoneColour (int segment) const noexcept
 {
     return segment >= redStart ? kRed : segment >= yellowStart ? kYellow : kGreen;
@@ -227,17 +246,16 @@ void StereoMeter::paint (juce::Graphics& g)
         g.fillRect ((float)(int)((w - 8.0f) * tablePosition (511) + 4.0f), 2.0f, 1.0f, h - 4.0f);
     }
 
-    g.setColour (kLabel);
-    g.setFont (juce::Font (9.0f, juce::Font::bold));
+    const auto labelFont = juce::Font (9.0f, juce::Font::bold);
     const char* labels[] = {"L", "R"};
     for (size_t bar = 0; bar < 2; ++bar)
     {
         const auto& r = barBounds[bar];
-        g.drawText (labels[bar], juce::Rectangle<float> (r.getX() + 1.0f, r.getY(), 10.0f, r.getHeight()),
-                    juce::Justification::centredLeft, false);
+        drawTextOnPlate (g, labels[bar], labelFont, kLabel,
+                         juce::Rectangle<float> (r.getX() + 1.0f, r.getY(), 10.0f, r.getHeight()), false);
     }
 
-    g.setFont (juce::Font (9.0f));
+    const auto readoutFont = juce::Font (9.0f);
     for (size_t bar = 0; bar < 2; ++bar)
     {
         const float hold = peakHold[bar];
@@ -249,9 +267,11 @@ void StereoMeter::paint (juce::Graphics& g)
 
         const auto& r = barBounds[bar];
         const float n = std::min (r.getWidth(), 32.0f);
-        g.setColour (hold >= 1.0f ? kRed : hold >= 0.5f ? kYellow : kLabel);
-        g.drawText (peakText[bar],
-                    juce::Rectangle<float> (r.getX() - 2.0f + r.getWidth() - n, r.getY(), n, r.getHeight()),
-                    juce::Justification::centredRight, true);
+        drawTextOnPlate (
+            g, peakText[bar], readoutFont,
+            hold >= 1.0f   ? kRed
+            : hold >= 0.5f ? kYellow
+                           : kLabel,
+            juce::Rectangle<float> (r.getX() - 2.0f + r.getWidth() - n, r.getY(), n, r.getHeight()), true);
     }
 }

@@ -63,6 +63,8 @@ private:
     float tablePosition (int entry) const noexcept { return positionTable[(size_t)entry]; }
     juce::Colour zoneColour (int segment) const noexcept;
     void paintBar (juce::Graphics& g, int bar) const;
+    static void drawTextOnPlate (juce::Graphics& g, const juce::String& text, const juce::Font& font,
+                                 juce::Colour colour, juce::Rectangle<float> area, bool alignRight);
 
     EditorView view;
     Clock clock;
