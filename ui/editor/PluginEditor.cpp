@@ -108,7 +108,9 @@ AudioPluginAudioProcessorEditor::AudioPluginAudioProcessorEditor (const EditorVi
     updateTick = std::make_unique<UiUpdateTick> (*stateManager, std::move (hooks), view);
     startTimer (kTimerIntervalMs);
 
-    backgroundImage = juce::ImageCache::getFromMemory (BinaryData::bg_png, BinaryData::bg_pngSize);
+    // The decoded art (12 MB) is only needed while the cache is built; the image cache keeps it a few
+    // seconds after that for a window opened again soon, then lets it go.
+    hasBackgroundArt = loadBackgroundArt().isValid();
 
     addAndMakeVisible (logoArea);
     logoArea.setMouseCursor (LinkLauncher::isUsable (LinkLauncher::homePage())
@@ -263,7 +265,7 @@ void AudioPluginAudioProcessorEditor::dismissVisualizerPopups (const juce::Mouse
 //==============================================================================
 void AudioPluginAudioProcessorEditor::paint (juce::Graphics& g)
 {
-    if (backgroundImage.isValid())
+    if (hasBackgroundArt)
         paintBackground (g);
     else
         g.fillAll (findColour (0));
@@ -286,6 +288,7 @@ void AudioPluginAudioProcessorEditor::paintBackground (juce::Graphics& g)
         (!cachedBackground.isValid() || cachedBackground.getWidth() != wp ||
          cachedBackground.getHeight() != hp))
     {
+        const auto backgroundImage = loadBackgroundArt();
         cachedBackground = juce::Image (juce::Image::ARGB, wp, hp, true);
         juce::Graphics cg (cachedBackground);
         cg.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
@@ -302,6 +305,11 @@ void AudioPluginAudioProcessorEditor::paintBackground (juce::Graphics& g)
     juce::Graphics::ScopedSaveState state (g);
     g.addTransform (juce::AffineTransform::scale (1.0f / s));
     g.drawImageAt (cachedBackground, 0, 0);
+}
+
+juce::Image AudioPluginAudioProcessorEditor::loadBackgroundArt()
+{
+    return juce::ImageCache::getFromMemory (BinaryData::bg_png, BinaryData::bg_pngSize);
 }
 
 void AudioPluginAudioProcessorEditor::resized()

@@ -94,6 +94,7 @@ private:
     void dismissVisualizerPopups (const juce::MouseEvent& event);
     void repaintSendButtons();
     void paintBackground (juce::Graphics& g);
+    static juce::Image loadBackgroundArt();
 
     // Declaration order is teardown order, reversed: children go before the images and the view.
     const int baseWidth = 1000, baseHeight = 750;
@@ -107,7 +108,8 @@ private:
     std::unique_ptr<TapModeButton> tapModeButton;
     // The three effect slot panels and the four flow toggles (their own issues) sit here.
 
-    juce::Image backgroundImage, cachedBackground;
+    bool hasBackgroundArt = false;
+    juce::Image cachedBackground;
     std::unique_ptr<UiUpdateTick> updateTick;
     juce::Component logoArea;
     LogoMouseListener logoListener;
