@@ -1,5 +1,6 @@
 // The editor window: opening it, painting it whole and one interface update pass.
 
+#include "ResidentMemory.h"
 #include "plugin/PluginProcessor.h"
 #include "support/MessagePump.h"
 #include "ui/editor/PluginEditor.h"
@@ -17,18 +18,6 @@ namespace
 void ensureGuiSupport()
 {
     static juce::ScopedJuceInitialiser_GUI gui;
-}
-
-double residentMegabytes()
-{
-    long pages = 0, resident = 0;
-    if (auto* file = std::fopen ("/proc/self/statm", "r"))
-    {
-        if (std::fscanf (file, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose (file);
-    }
-    return (double)resident * (double)sysconf (_SC_PAGESIZE) / (1024.0 * 1024.0);
 }
 
 struct Window
