@@ -1,4 +1,5 @@
 #include "HostFixture.h"
+#include "benchmarks/ResidentMemory.h"
 #include "support/AllocationCounter.h"
 #include "support/MessagePump.h"
 
@@ -34,7 +35,8 @@ public:
 private:
     void run()
     {
-        const int channels = std::max (instance.getTotalNumInputChannels(), instance.getTotalNumOutputChannels());
+        const int channels =
+            std::max (instance.getTotalNumInputChannels(), instance.getTotalNumOutputChannels());
         juce::AudioBuffer<float> buffer (channels, kBlockSize);
         juce::MidiBuffer midi;
         midi.ensureSize (256);
@@ -62,6 +64,14 @@ private:
     size_t allocations = 0;
 };
 
+/** Runs every message already queued (bounded: timers keep posting new ones). */
+void drainMessages()
+{
+    for (int i = 0; i < 1000 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
+    {
+    }
+}
+
 int threadCount()
 {
     int count = 0;
@@ -72,18 +82,6 @@ int threadCount()
         ++count;
     }
     return count;
-}
-
-double residentMegabytes()
-{
-    long pages = 0, resident = 0;
-    if (auto* file = std::fopen ("/proc/self/statm", "r"))
-    {
-        if (std::fscanf (file, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose (file);
-    }
-    return (double)resident * (double)sysconf (_SC_PAGESIZE) / (1024.0 * 1024.0);
 }
 
 /** Opens the instance's editor on the desktop, lets it paint for a moment and closes it, many
@@ -103,9 +101,13 @@ size_t openAndCloseWhileAudioRuns (juce::AudioPluginInstance& instance)
             break;
         EXPECT_GT (editor->getWidth(), 0);
         editor->setTopLeftPosition (40, 40);
-        editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar | juce::ComponentPeer::windowHasCloseButton);
+        editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar |
+                              juce::ComponentPeer::windowHasCloseButton);
         editor->setVisible (true);
         pumpMessages (cycle % 5 == 0 ? 400 : 120);
+        // JUCE 7.0.5's host-side X11 embedding posts calls that capture the embedding component on
+        // a resize event; they must run before it is deleted, or they run on a deleted object.
+        drainMessages();
         editor.reset();
         pumpMessages (30);
 
@@ -134,7 +136,7 @@ bool haveDisplay()
 
 TEST (HostedEditor, Vst3EditorOpensPaintsAndClosesManyTimesWithAudioRunning)
 {
-    if (! haveDisplay())
+    if (!haveDisplay())
         GTEST_SKIP() << "needs an X display with a window manager (xvfb-run)";
 
     auto instance = loadBuiltVst3 (48000.0, kBlockSize);
@@ -147,7 +149,7 @@ TEST (HostedEditor, Vst3EditorOpensPaintsAndClosesManyTimesWithAudioRunning)
 
 TEST (HostedEditor, Lv2EditorOpensPaintsAndClosesManyTimesWithoutAudioThreadAllocations)
 {
-    if (! haveDisplay())
+    if (!haveDisplay())
         GTEST_SKIP() << "needs an X display with a window manager (xvfb-run)";
 
     auto instance = loadBuiltLv2 (48000.0, kBlockSize);
