@@ -32,10 +32,10 @@ bool ParameterButton::isOn() const
 {
     if (currentValue() > 0.5f)
         return true;
-    if (!gateCapable || sendGates == nullptr || !performanceMode())
+    if (!gateCapable || !performanceMode())
         return false;
     const int slot = gateSlot();
-    return slot >= 0 && (*sendGates)[(size_t)slot].load (std::memory_order_relaxed) != 0;
+    return slot >= 0 && processorView.isSendGateHeld (slot);
 }
 
 void ParameterButton::paint (juce::Graphics& g)

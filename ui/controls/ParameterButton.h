@@ -1,9 +1,8 @@
 #pragma once
 
+#include "plugin/EditorView.h"
 #include "ui/controls/ParameterControl.h"
 
-#include <array>
-#include <atomic>
 #include <cstdint>
 #include <limits>
 
@@ -13,9 +12,6 @@
 class ParameterButton : public ParameterControl
 {
 public:
-    /** The processor's performance gates, one byte per lane send (lane 1 A, B, C, lane 2 …). */
-    using SendGates = std::array<std::atomic<uint8_t>, 9>;
-
     /** Two presses closer than this latch a gate (149 ms counts, 150 ms does not). */
     static constexpr int64_t kLatchWindowMs = 149;
 
@@ -26,8 +22,8 @@ public:
     bool gateCapable = false;
     /** Draw with the lever switch strip instead of the pad strip. */
     bool useSwitchStrip = false;
-    /** The processor's gates, read (without locking) to light the button; null: none. */
-    const SendGates* sendGates = nullptr;
+    /** The processor as the editor sees it: its performance gates light a gate-capable button. */
+    EditorView processorView;
 
     /** Whether the button shows its on frame. */
     bool isOn() const;

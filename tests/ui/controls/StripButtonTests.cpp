@@ -102,8 +102,10 @@ TEST_F (SendButton, AHeldGateClosesWhenTheButtonIsHiddenDuringThePress)
 
 TEST_F (SendButton, TheEnginesGateLightsTheButtonOnlyInPerformanceMode)
 {
-    ParameterButton::SendGates gates{};
-    button.sendGates = &gates;
+    std::array<std::atomic<uint8_t>, 9> gates{};
+    EditorView::Sources sources;
+    sources.sendGates = &gates;
+    button.processorView = EditorView (sources);
     gates[4] = 1;
     performanceMode (false);
     EXPECT_FALSE (button.isOn());
