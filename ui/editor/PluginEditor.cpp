@@ -59,7 +59,10 @@ AudioPluginAudioProcessorEditor::AudioPluginAudioProcessorEditor (const EditorVi
 
     for (auto& lane : lanes)
         for (auto& send : lane.sends)
+        {
             send->gateCapable = true;
+            send->processorView = view; // held performance gates light the button
+        }
 
     // The slot panels (each putting its controls straight into the editor), the four flow toggles,
     // the visualizer with its threshold-line registrations and the threshold panel are built here,

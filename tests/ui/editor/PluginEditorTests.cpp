@@ -244,3 +244,16 @@ TEST_F (EditorFixture, ClosingWhileTheProcessorIsGoingLeavesItsStateAlone)
     const std::shared_lock<std::shared_mutex> lock (sm.registry_mutex);
     EXPECT_EQ (sm.component_registry[pidx::GLOBAL_PERFORMANCE_MODE].count (tap), 1u);
 }
+
+TEST_F (EditorFixture, HeldPerformanceGatesLightTheirSendButtons)
+{
+    auto& send = *editor().getLane (1).sends[1]; // lane 2, slot B: gate 4
+    sm.set_parameter_value (send.getParameterIndex(), 0.0f);
+    processor->sendGates[4] = 1;
+    EXPECT_FALSE (send.isOn()); // a gate means nothing while performance mode is off
+
+    hostSets (pidx::GLOBAL_PERFORMANCE_MODE, 1.0f);
+    EXPECT_TRUE (send.isOn());
+    processor->sendGates[4] = 0;
+    EXPECT_FALSE (send.isOn());
+}
