@@ -5,6 +5,7 @@
 // second instance prepared beside it.
 
 #include "PipelineBench.h"
+#include "ResidentMemory.h"
 
 #include <juce_events/juce_events.h>
 
@@ -14,18 +15,6 @@
 
 namespace
 {
-double residentMegabytes()
-{
-    long pages = 0, resident = 0;
-    if (auto* file = std::fopen ("/proc/self/statm", "r"))
-    {
-        if (std::fscanf (file, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose (file);
-    }
-    return (double)resident * (double)sysconf (_SC_PAGESIZE) / (1024.0 * 1024.0);
-}
-
 void runHeaviest (PipelineBench::Processor& processor, double sampleRate, int blockSize, double seconds)
 {
     const auto input = PipelineBench::Signal::drumsOverPad (sampleRate);

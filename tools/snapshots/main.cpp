@@ -3,6 +3,7 @@
 // Each picture is written at 1× and 2×, and each folder gets a contact sheet (sheet@2x.png).
 // A new picture is one line in a snapshot function: out.add ("folder/name", component).
 #include "ControlSnapshots.h"
+#include "EditorSnapshots.h"
 #include "SnapshotWriter.h"
 
 #include "state/StateTestSupport.h"
@@ -23,6 +24,7 @@ int main (int argc, char** argv)
         TestProcessor processor (presetsRoot);
         SnapshotWriter out (root);
         addControlSnapshots (out, *processor.manager);
+        addEditorSnapshots (out);
         ok = out.finish();
         std::cout << out.getWrittenFiles().size() << " pictures in " << root.getFullPathName() << "\n";
     }
