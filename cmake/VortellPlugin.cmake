@@ -32,6 +32,7 @@ file(GLOB_RECURSE VORTELL_SOURCES CONFIGURE_DEPENDS
     ${CMAKE_SOURCE_DIR}/dsp/*.cpp
     ${CMAKE_SOURCE_DIR}/fx/*.cpp
     ${CMAKE_SOURCE_DIR}/plugin/*.cpp
+    ${CMAKE_SOURCE_DIR}/entry/*.cpp
     ${CMAKE_SOURCE_DIR}/ui/*.cpp)
 target_sources(Vortell PRIVATE ${VORTELL_SOURCES})
 target_include_directories(Vortell PUBLIC ${CMAKE_SOURCE_DIR})

@@ -1,4 +1,5 @@
 #include "plugin/PluginProcessor.h"
+#include "plugin/EditorFactory.h"
 #include "plugin/NonFiniteInput.h"
 
 #include "dsp/DetectionFilterLevels.h"
@@ -83,6 +84,7 @@ void PluginProcessor::prepareToPlay (double sampleRate, int maximumExpectedSampl
         maximumExpectedSamplesPerBlock <= 0)
     {
         prepared = false;
+        publishedSampleRate.store (0.0, std::memory_order_relaxed);
         return;
     }
 
@@ -135,6 +137,7 @@ void PluginProcessor::prepareToPlay (double sampleRate, int maximumExpectedSampl
     }
 
     prepared = true;
+    publishedSampleRate.store (sampleRate, std::memory_order_relaxed);
 
     firstCompressor = std::make_unique<SidechainCompressor> ((float)sampleRate);
     secondCompressor = std::make_unique<SidechainCompressor> ((float)sampleRate);
@@ -264,7 +267,24 @@ void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
     stateChanged.exchange (true);
 }
 
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+//==============================================================================
+juce::AudioProcessorEditor* PluginProcessor::createEditor()
 {
-    return new PluginProcessor();
+    return createPluginEditor (*this);
+}
+
+EditorView PluginProcessor::getEditorView()
+{
+    EditorView::Sources sources;
+    sources.processor = this;
+    sources.stateManager = stateManager.get();
+    sources.isBeingDestroyed = &isBeingDestroyed;
+    sources.outputPeakL = &outputPeakL;
+    sources.outputPeakR = &outputPeakR;
+    sources.sidechainGain = &sidechainGain;
+    sources.sendGates = &sendGates;
+    sources.sampleRate = &publishedSampleRate;
+    sources.visualizerQueue = &visualizerFifo;
+    sources.visualizerHistory = &visualizerHistory;
+    return EditorView (sources);
 }

@@ -9,6 +9,7 @@
 #include "dsp/TransientDetector.h"
 #include "fx/FxSlotEngine.h"
 #include "params/ParameterIndex.h"
+#include "plugin/EditorView.h"
 #include "plugin/EffectRouting.h"
 #include "plugin/LookaheadDelay.h"
 #include "plugin/PluginProcessorBase.h"
@@ -40,8 +41,14 @@ public:
     using juce::AudioProcessor::processBlock;
     using juce::AudioProcessor::processBlockBypassed;
 
+    /** False until the entry file's createPluginEditor makes a real editor. */
     bool hasEditor() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+
+    /** Asks the entry file (which alone sees ui/) for the editor; see plugin/EditorFactory.h. */
+    juce::AudioProcessorEditor* createEditor() override;
+
+    /** The interface's whole view of this processor. */
+    EditorView getEditorView();
 
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
@@ -97,6 +104,10 @@ public:
 
     /** Set first thing in the destructor; the interface's pollers stop reading once it is set. */
     std::atomic<bool> isBeingDestroyed{false};
+
+    /** The sample rate of the last successful prepareToPlay, 0 before it or after a refused one;
+        the interface reads it from its own threads. */
+    std::atomic<double> publishedSampleRate{0.0};
 
 private:
     /** Which effects route a piece of the block took. */

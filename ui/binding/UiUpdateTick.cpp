@@ -1,17 +1,17 @@
-#include "ui/UiUpdateTick.h"
+#include "ui/binding/UiUpdateTick.h"
 
 #include <vector>
 
 UiUpdateTick::UiUpdateTick (StateManager& managerToUse) : manager (managerToUse) {}
 
-UiUpdateTick::UiUpdateTick (StateManager& managerToUse, Hooks hooksToUse, ProcessorView processorToRead)
+UiUpdateTick::UiUpdateTick (StateManager& managerToUse, Hooks hooksToUse, EditorView processorToRead)
     : manager (managerToUse), hooks (std::move (hooksToUse)), processor (processorToRead)
 {
 }
 
 void UiUpdateTick::run (bool editorClosing)
 {
-    if (editorClosing || (processor.isBeingDestroyed != nullptr && processor.isBeingDestroyed->load()))
+    if (editorClosing || processor.isBeingDestroyed())
         return;
 
     if (manager.changed_flag.exchange (false))
@@ -95,13 +95,10 @@ void UiUpdateTick::runCallbacksOf (size_t index)
 
 void UiUpdateTick::checkPerformanceGates()
 {
-    if (processor.sendGates == nullptr || manager.param_values[pidx::GLOBAL_PERFORMANCE_MODE]->load() <= 0.5f)
+    if (manager.param_values[pidx::GLOBAL_PERFORMANCE_MODE]->load() <= 0.5f)
         return;
 
-    uint16_t mask = 0;
-    for (size_t k = 0; k < processor.sendGates->size(); ++k)
-        if ((*processor.sendGates)[k].load (std::memory_order_relaxed) != 0)
-            mask = (uint16_t)(mask | (1u << k));
+    const auto mask = processor.getSendGateMask();
 
     if (mask != lastGateMask)
     {

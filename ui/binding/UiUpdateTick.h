@@ -1,9 +1,8 @@
 #pragma once
 
+#include "plugin/EditorView.h"
 #include "state/StateManager.h"
 
-#include <array>
-#include <atomic>
 #include <cstdint>
 #include <functional>
 
@@ -21,18 +20,13 @@ public:
         std::function<void()> sendButtons;   ///< repaint the nine effect-send buttons
     };
 
-    /** The processor's values the pass reads; a null pointer reads as "not destroyed" / "no gates". */
-    struct ProcessorView
-    {
-        const std::atomic<bool>* isBeingDestroyed = nullptr;
-        const std::array<std::atomic<uint8_t>, 9>* sendGates = nullptr;
-    };
-
     /** Dirty parameters whose callbacks run in one pass at most. */
     static constexpr int kMaxIndicesPerTick = 32;
 
     explicit UiUpdateTick (StateManager& manager);
-    UiUpdateTick (StateManager& manager, Hooks hooks, ProcessorView processor);
+
+    /** `processor` gives the being-destroyed flag and the send gates; an empty view has neither. */
+    UiUpdateTick (StateManager& manager, Hooks hooks, EditorView processor);
 
     /** One pass; does nothing while `editorClosing` or the processor is being destroyed. */
     void run (bool editorClosing = false);
@@ -47,7 +41,7 @@ private:
 
     StateManager& manager;
     Hooks hooks;
-    ProcessorView processor;
+    EditorView processor;
     size_t position = 0;
     uint16_t lastGateMask = 0;
 };

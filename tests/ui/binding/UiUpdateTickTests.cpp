@@ -1,5 +1,5 @@
-#include "../state/StateTestSupport.h"
-#include "ui/UiUpdateTick.h"
+#include "../../state/StateTestSupport.h"
+#include "ui/binding/UiUpdateTick.h"
 
 #include <gtest/gtest.h>
 
@@ -123,8 +123,11 @@ TEST_F (TickFixture, PresetNameUpdateNoticeAndGateHooksRunOnlyOnNews)
     int presetCalls = 0, noticeCalls = 0, sendCalls = 0;
     std::atomic<bool> destroyed{false};
     std::array<std::atomic<uint8_t>, 9> gates{};
+    EditorView::Sources sources;
+    sources.isBeingDestroyed = &destroyed;
+    sources.sendGates = &gates;
     UiUpdateTick tick (sm, {[&] { ++presetCalls; }, [&] { ++noticeCalls; }, [&] { ++sendCalls; }},
-                       {&destroyed, &gates});
+                       EditorView (sources));
 
     tick.run(); // a fresh manager starts with the preset bar to redraw
     EXPECT_EQ (presetCalls, 1);
