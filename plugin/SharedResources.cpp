@@ -47,3 +47,8 @@ void SharedResources::addReleaseFunction (std::function<void()> release)
     const std::lock_guard<std::mutex> lock (r.mutex);
     r.releaseFunctions.push_back (std::move (release));
 }
+
+std::unique_lock<std::mutex> SharedResources::lock()
+{
+    return std::unique_lock<std::mutex> (registry().mutex);
+}

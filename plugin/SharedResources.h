@@ -21,4 +21,9 @@ int instanceCount();
 /** Registers a function that releases a shared interface resource when the last processor goes.
     The interface calls it once per resource kind when it first creates the resource. */
 void addReleaseFunction (std::function<void()> release);
+
+/** Takes the same lock, for the interface's code that creates or reads a shared resource, so
+    that it never races the last instance's teardown. Never take it inside a release function:
+    those already run under it. */
+std::unique_lock<std::mutex> lock();
 } // namespace SharedResources
