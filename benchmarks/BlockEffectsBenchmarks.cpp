@@ -3,7 +3,7 @@
 #include "fx/ChopEffect.h"
 #include "fx/FxSlotEngine.h"
 #include "fx/PitchShifter.h"
-#include "fx/ReverbEffect.h"
+#include "fx/reverb/ReverbEffect.h"
 #include "params/ParameterTable.h"
 
 #include <benchmark/benchmark.h>

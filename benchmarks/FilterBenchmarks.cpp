@@ -5,6 +5,7 @@
 #include "dsp/LaneOutputEq.h"
 #include "dsp/TransientDetector.h"
 #include "params/ParameterTable.h"
+#include "support/TestSignals.h"
 
 #include <benchmark/benchmark.h>
 
@@ -56,12 +57,7 @@ std::array<float, pidx::kNumParameters> worstCaseSnapshot()
 
 std::vector<float> noise (int numSamples, unsigned seed)
 {
-    std::mt19937 rng (seed);
-    std::uniform_real_distribution<float> dist (-1.0f, 1.0f);
-    std::vector<float> v ((size_t)numSamples);
-    for (auto& x : v)
-        x = dist (rng);
-    return v;
+    return test_signals::uniformNoise (numSamples, -1.0f, 1.0f, seed);
 }
 
 /** CPU time per stereo sample frame, as the other benchmarks report it ("ns_per_sample=250s" reads

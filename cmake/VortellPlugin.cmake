@@ -6,12 +6,14 @@ if(APPLE)
 endif()
 
 set(VORTELL_LV2_URI "https://halvorn.example/plugins/vortell")
+# The one place of the host-visible name; the code reads it as JucePlugin_Name.
+set(VORTELL_PLUGIN_NAME "VORTELL Instrument - MultiOut")
 
 juce_add_plugin(Vortell
     PRODUCT_NAME "VORTELL"
-    PLUGIN_NAME "VORTELL Instrument - MultiOut"
+    PLUGIN_NAME "${VORTELL_PLUGIN_NAME}"
     COMPANY_NAME "Halvorn"
-    VERSION 1.1.0
+    VERSION ${PROJECT_VERSION}
     PLUGIN_MANUFACTURER_CODE Hlvn
     PLUGIN_CODE Vrtl
     IS_SYNTH TRUE
@@ -69,3 +71,11 @@ if(NOT VORTELL_BUILD_PLUGIN_FORMATS)
         set_target_properties(juce_lv2_helper PROPERTIES EXCLUDE_FROM_ALL TRUE)
     endif()
 endif()
+
+# What every other target built on the shared code needs (tests, fuzzers, benchmarks): JUCE's
+# modules are private to `Vortell`, so its own include directories and compile definitions
+# (the JucePlugin_ macros among them) are handed on here, once.
+add_library(vortell_shared INTERFACE)
+target_include_directories(vortell_shared INTERFACE $<TARGET_PROPERTY:Vortell,INCLUDE_DIRECTORIES>)
+target_compile_definitions(vortell_shared INTERFACE $<TARGET_PROPERTY:Vortell,COMPILE_DEFINITIONS>)
+target_link_libraries(vortell_shared INTERFACE Vortell vortell_options)

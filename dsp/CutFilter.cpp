@@ -27,10 +27,7 @@ void packSections (const CutFilter& f, SvfCascadeCoeffs& c, SvfCascadeState& st)
     for (int i = 0; i < f.numSections; ++i)
     {
         const auto& s = f.sections[(size_t)i];
-        c.a1[i] = s.a1;
-        c.a2[i] = s.a2;
-        c.a3[i] = s.a3;
-        c.c0[i] = s.k;
+        c.setSection (i, s.a1, s.a2, s.a3, s.k);
         st.s1[i] = s.s1;
         st.s2[i] = s.s2;
     }

@@ -45,9 +45,3 @@ inline void applySmoothedGain (GainSmoother& smoother, float* const* channels, i
     }
     smoother.current = current;
 }
-
-/** The linear gain of a decibel value; −100 dB and below is silence. */
-inline float decibelGain (float dB)
-{
-    return dB > -100.0f ? std::pow (10.0f, 0.05f * dB) : 0.0f;
-}

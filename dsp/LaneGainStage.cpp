@@ -1,5 +1,6 @@
 #include "dsp/LaneGainStage.h"
 
+#include "dsp/DspMath.h"
 #include "params/ParameterTable.h"
 
 void rampGain (float& gain, bool up, int numSamples, float step)
@@ -21,8 +22,8 @@ LaneGainStage::LaneGainStage (int laneNumber, int channels, double sampleRate)
 {
 }
 
-void LaneGainStage::process (juce::AudioBuffer<float>& laneBuffer, int numSamples, const float* snapshot,
-                             float fadeValue)
+void LaneGainStage::process (juce::AudioBuffer<float>& laneBuffer, int numSamples,
+                             const SanitisedSnapshot& snapshot, float fadeValue)
 {
     fade = fadeValue;
     if (fade <= 0.0f)
@@ -38,8 +39,7 @@ void LaneGainStage::process (juce::AudioBuffer<float>& laneBuffer, int numSample
     float target = 1.0f;
     if (lane >= 1 && lane <= 3)
     {
-        const auto index = pidx::lane (lane, pidx::LANE_GAIN);
-        target = decibelGain (sanitiseParameterValue (index, snapshot[index]));
+        target = dspmath::decibelGain (snapshot[pidx::lane (lane, pidx::LANE_GAIN)]);
     }
 
     const int n = std::min (numSamples, laneBuffer.getNumSamples());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/GainSmoother.h"
+#include "params/SanitisedSnapshot.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -16,7 +17,7 @@ public:
 
     /** Fades and gains the first numSamples samples of the lane in place; a fade of 0 clears the
         lane (once: it stays marked clear) and the smoother does not advance. */
-    void process (juce::AudioBuffer<float>& laneBuffer, int numSamples, const float* snapshot,
+    void process (juce::AudioBuffer<float>& laneBuffer, int numSamples, const SanitisedSnapshot& snapshot,
                   float fadeValue);
 
     GainSmoother smoother;

@@ -49,12 +49,7 @@ void processSectionBands (EqBandFilter* const* bands, int count, int firstChanne
     for (int j = 0; j < count; ++j)
     {
         const auto& b = *bands[j];
-        coeffs.a1[j] = b.a1;
-        coeffs.a2[j] = b.a2;
-        coeffs.a3[j] = b.a3;
-        coeffs.c0[j] = b.m0;
-        coeffs.c1[j] = b.m1;
-        coeffs.c2[j] = b.m2;
+        coeffs.setSection (j, b.a1, b.a2, b.a3, b.m0, b.m1, b.m2);
     }
 
     for (int c = 0; c < numChannels; ++c)

@@ -32,18 +32,15 @@ void LaneSplitter::computeGains (const uint8_t* hardMask, const uint8_t* softMas
     laneEnvelopes = envelopes;
 }
 
-bool LaneSplitter::isLaneAudible (const float* snapshot, int lane)
+bool LaneSplitter::isLaneAudible (const SanitisedSnapshot& snapshot, int lane)
 {
-    const auto on = [snapshot] (int n, ParameterIndex field)
-    {
-        const auto index = pidx::lane (n, field);
-        return sanitiseParameterValue (index, snapshot[index]) > 0.5f;
-    };
+    const auto on = [&snapshot] (int n, ParameterIndex field)
+    { return snapshot[pidx::lane (n, field)] > 0.5f; };
     const bool anySolo = on (1, pidx::LANE_SOLO) || on (2, pidx::LANE_SOLO) || on (3, pidx::LANE_SOLO);
     return on (lane, pidx::LANE_MUTE) && (!anySolo || on (lane, pidx::LANE_SOLO));
 }
 
-void LaneSplitter::updateFades (const float* snapshot, int numSamples)
+void LaneSplitter::updateFades (const SanitisedSnapshot& snapshot, int numSamples)
 {
     for (int n = 1; n <= 3; ++n)
         rampGain (laneFade[(size_t)(n - 1)], isLaneAudible (snapshot, n), numSamples, laneFadeStep);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/LaneEnvelope.h"
+#include "params/SanitisedSnapshot.h"
 
 #include <array>
 #include <cstdint>
@@ -23,10 +24,10 @@ public:
                        float* const* gains);
 
     /** Moves each lane's fade one block toward audible or silent by its mute and solo switches. */
-    void updateFades (const float* snapshot, int numSamples);
+    void updateFades (const SanitisedSnapshot& snapshot, int numSamples);
 
     /** Whether lane 1–3 plays: LANE_n_MUTE is an on switch, and solo on any lane silences the others. */
-    static bool isLaneAudible (const float* snapshot, int lane);
+    static bool isLaneAudible (const SanitisedSnapshot& snapshot, int lane);
 
     std::array<LaneEnvelope, 3> laneEnvelopes{};
     LaneEnvelopeSettings settings;

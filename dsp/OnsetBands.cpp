@@ -1,5 +1,7 @@
 #include "dsp/OnsetBands.h"
 
+#include "dsp/DspMath.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -10,14 +12,11 @@
 #define VORTELL_ONSET_SSE 0
 #endif
 
+using dspmath::flushTiny;
+
 namespace
 {
 constexpr float kBandWeights[4] = {0.5f, 0.8f, 1.2f, 1.5f};
-
-inline float flushTiny (float v)
-{
-    return std::abs (v) < 1.0e-20f ? 0.0f : v;
-}
 
 /** One state-variable low-pass section; s points at its two state values. */
 inline float lowPassSection (float u, float* s, const float* c)

@@ -51,13 +51,13 @@ void handleMidi (const juce::MidiBuffer& midi, float performanceMode, Gates& gat
         handleMessage (metadata.getMessage(), performanceMode, gates);
 }
 
-void applyToSnapshot (float* snapshot, const Gates& gates) noexcept
+void applyToSnapshot (SanitisedSnapshot& snapshot, const Gates& gates) noexcept
 {
     if (!(snapshot[pidx::GLOBAL_PERFORMANCE_MODE] > 0.5f))
         return;
 
     for (size_t g = 0; g < gates.size(); ++g)
         if (gates[g].load (std::memory_order_relaxed) != 0)
-            snapshot[pidx::laneSend ((int)(g / 3) + 1, (int)(g % 3))] = 1.0f;
+            snapshot.set (pidx::laneSend ((int)(g / 3) + 1, (int)(g % 3)), 1.0f);
 }
 } // namespace PerformanceGates

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "params/SanitisedSnapshot.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
@@ -24,5 +26,5 @@ void handleMidi (const juce::MidiBuffer& midi, float performanceMode, Gates& gat
 
 /** While the snapshot's performance mode is above 0.5, writes 1.0 into the snapshot entry of every
     held send, so the effects engines see it as on. */
-void applyToSnapshot (float* snapshot, const Gates& gates) noexcept;
+void applyToSnapshot (SanitisedSnapshot& snapshot, const Gates& gates) noexcept;
 } // namespace PerformanceGates

@@ -28,6 +28,18 @@ struct SvfCascadeCoeffs
 
     /** No sections, every entry zero. */
     void clear() noexcept;
+
+    /** Section i's coefficients; the cut forms read no c1 and c2 and leave them zero. */
+    void setSection (int i, float newA1, float newA2, float newA3, float newC0, float newC1 = 0.0f,
+                     float newC2 = 0.0f) noexcept
+    {
+        a1[i] = newA1;
+        a2[i] = newA2;
+        a3[i] = newA3;
+        c0[i] = newC0;
+        c1[i] = newC1;
+        c2[i] = newC2;
+    }
 };
 
 /** The integrator states of one signal through a cascade; entries past its sections are zero. */

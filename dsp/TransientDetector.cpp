@@ -166,8 +166,8 @@ TransientDetector::BlockLevels TransientDetector::beginBlock (const float* snaps
             seed (std::max (0.001f, (float)r));
     }
 
-    const float targetA = decibelsToGainUnclamped (readParameter (snapshot, pidx::TD_THRESHOLD_A));
-    const float targetB = decibelsToGainUnclamped (readParameter (snapshot, pidx::TD_THRESHOLD_B));
+    const float targetA = decibelGainUnclamped (readParameter (snapshot, pidx::TD_THRESHOLD_A));
+    const float targetB = decibelGainUnclamped (readParameter (snapshot, pidx::TD_THRESHOLD_B));
     const float sensA = 0.0008f * readParameter (snapshot, pidx::TD_SENSITIVITY_A) + 0.04f;
     const float sensB = 0.0008f * readParameter (snapshot, pidx::TD_SENSITIVITY_B) + 0.04f;
 
@@ -262,8 +262,8 @@ void TransientDetector::processBlock (const float* snapshot, const float* const*
             levelSource->process (monoChunk.data(), levelAChunk.data(), levelBChunk.data(), len);
             for (int j = 0; j < len; ++j)
             {
-                levelAChunk[(size_t)j] = finiteOrZero (std::abs (levelAChunk[(size_t)j]));
-                levelBChunk[(size_t)j] = finiteOrZero (std::abs (levelBChunk[(size_t)j]));
+                levelAChunk[(size_t)j] = finiteOr (std::abs (levelAChunk[(size_t)j]), 0.0f);
+                levelBChunk[(size_t)j] = finiteOr (std::abs (levelBChunk[(size_t)j]), 0.0f);
             }
         }
         else

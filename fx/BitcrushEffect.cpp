@@ -1,21 +1,21 @@
 #include "fx/BitcrushEffect.h"
 
-#include "fx/FxMath.h"
+#include "dsp/DspMath.h"
 
 #include <cmath>
 
 void BitcrushEffect::setParameters (const FxSlotParams::Bitcrush& params) noexcept
 {
-    rate = fxmath::clampFinite (params.rate, 20.0f, 40000.0f, 40000.0f);
-    bits = (int32_t)fxmath::clampFinite (params.bits + 0.5f, 1.0f, 16.0f, 16.0f);
-    wander = fxmath::finiteOr (params.wander, 0.0f) * 0.01f;
-    dryWet = fxmath::finiteOr (params.dryWet, 0.0f) * 0.01f;
+    rate = dspmath::clampFinite (params.rate, 20.0f, 40000.0f, 40000.0f);
+    bits = (int32_t)dspmath::clampFinite (params.bits + 0.5f, 1.0f, 16.0f, 16.0f);
+    wander = dspmath::finiteOr (params.wander, 0.0f) * 0.01f;
+    dryWet = dspmath::finiteOr (params.dryWet, 0.0f) * 0.01f;
 }
 
 int BitcrushEffect::currentHoldLength() const noexcept
 {
     const float effectiveRate =
-        fxmath::clampFinite (rate * (1.0f + 0.5f * wander * wanderValue), 20.0f, 40000.0f, 40000.0f);
+        dspmath::clampFinite (rate * (1.0f + 0.5f * wander * wanderValue), 20.0f, 40000.0f, 40000.0f);
     const int length = (int)(sampleRate / effectiveRate);
     return length < 1 ? 1 : length;
 }
@@ -36,8 +36,8 @@ float BitcrushEffect::quantise (float h, int depth) noexcept
 
 void BitcrushEffect::processSample (float& outLeft, float& outRight, float inLeft, float inRight) noexcept
 {
-    inLeft = fxmath::finiteOr (inLeft, 0.0f);
-    inRight = fxmath::finiteOr (inRight, 0.0f);
+    const float in[2] = {dspmath::finiteOr (inLeft, 0.0f), dspmath::finiteOr (inRight, 0.0f)};
+    float* out[2] = {&outLeft, &outRight};
 
     wanderValue += (wanderTarget - wanderValue) * 3.0f / sampleRate;
     if (std::abs (wanderTarget - wanderValue) < 0.01f)
@@ -50,21 +50,16 @@ void BitcrushEffect::processSample (float& outLeft, float& outRight, float inLef
 
     const int holdLength = currentHoldLength();
 
-    if (holdCountLeft <= 0)
+    // Each channel keeps its own hold, started by its own first sample; both share the length.
+    for (int c = 0; c < 2; ++c)
     {
-        heldLeft = inLeft;
-        holdCountLeft = holdLength;
+        if (holdCount[c] <= 0)
+        {
+            held[c] = in[c];
+            holdCount[c] = holdLength;
+        }
+        const float quantised = quantise (held[c], bits);
+        --holdCount[c];
+        *out[c] = in[c] + dryWet * (quantised - in[c]);
     }
-    const float quantisedLeft = quantise (heldLeft, bits);
-    --holdCountLeft;
-    outLeft = inLeft + dryWet * (quantisedLeft - inLeft);
-
-    if (holdCountRight <= 0)
-    {
-        heldRight = inRight;
-        holdCountRight = holdLength;
-    }
-    const float quantisedRight = quantise (heldRight, bits);
-    --holdCountRight;
-    outRight = inRight + dryWet * (quantisedRight - inRight);
 }

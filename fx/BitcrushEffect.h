@@ -32,8 +32,8 @@ private:
     int32_t bits = 16;
     float wander = 0.0f;
     float dryWet = 1.0f;
-    float heldLeft = 0.0f, heldRight = 0.0f;
-    int32_t holdCountLeft = 0, holdCountRight = 0;
+    float held[2] = {0.0f, 0.0f}; // left, right
+    int32_t holdCount[2] = {0, 0};
     float wanderValue = 0.0f;
     float wanderTarget = 0.0f;
     uint32_t randomState = 0x12345678u;

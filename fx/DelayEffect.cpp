@@ -1,19 +1,16 @@
 #include "fx/DelayEffect.h"
 
+#include "dsp/DspMath.h"
 #include "fx/SoftSaturate.h"
 
 #include <algorithm>
 #include <cmath>
 
+using dspmath::clampToRange;
+
 namespace
 {
 constexpr float pi = 3.14159265358979f;
-
-/** Clamps in floating point; NaN lands on the lower bound, so nothing non-finite gets through. */
-inline float clampFinite (float v, float lo, float hi) noexcept
-{
-    return std::fmin (std::fmax (v, lo), hi);
-}
 
 /** Note values "1/1" … "1/32" as divisions of a whole note. */
 constexpr float kTimeDivisions[] = {1.0f, 2.0f, 3.0f, 4.0f, 6.0f, 8.0f, 12.0f, 16.0f, 24.0f, 32.0f};
@@ -55,7 +52,7 @@ void DelayEffect::reset() noexcept
 
 float DelayEffect::tap (const std::vector<float>& line, float ms) const noexcept
 {
-    const float d = clampFinite (ms * sampleRate / 1000.0f, 1.0f, (float)(lineLength - 2));
+    const float d = clampToRange (ms * sampleRate / 1000.0f, 1.0f, (float)(lineLength - 2));
     const int i = (int)d;
     const float f = d - (float)i;
 
@@ -81,14 +78,10 @@ void DelayEffect::processSample (float inLeft, float inRight, const FxSlotParams
     const float maxMs = (float)lineLength * 1000.0f / sampleRate;
     const float timeMs =
         sync ? (float)(240000.0 / (std::fmax (bpm, 1.0) * timeDivision (params.timeSync))) : params.time;
-    const float targetMs = clampFinite (timeMs, 0.0f, maxMs);
-    const float targetWidth = clampFinite (params.width * 0.01f, 0.0f, 1.0f);
-    const float targetFeedback = clampFinite (params.feedback * 0.01f, 0.0f, 0.95f);
-    const float targetDryWet = clampFinite (params.dryWet * 0.01f, 0.0f, 0.98f);
-
-    feedbackSmoothed += paramCoef * (targetFeedback - feedbackSmoothed);
-    dryWetSmoothed += paramCoef * (targetDryWet - dryWetSmoothed);
-    widthSmoothed += paramCoef * (targetWidth - widthSmoothed);
+    const float targetMs = clampToRange (timeMs, 0.0f, maxMs);
+    dspmath::clampThenSmooth (feedbackSmoothed, params.feedback * 0.01f, 0.0f, 0.95f, paramCoef);
+    dspmath::clampThenSmooth (dryWetSmoothed, params.dryWet * 0.01f, 0.0f, 0.98f, paramCoef);
+    dspmath::clampThenSmooth (widthSmoothed, params.width * 0.01f, 0.0f, 1.0f, paramCoef);
 
     if (!started)
     {

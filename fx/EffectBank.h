@@ -6,8 +6,8 @@
 #include "fx/FxSlotParams.h"
 #include "fx/GrainEffect.h"
 #include "fx/OverdriveEffect.h"
-#include "fx/ReverbEffect.h"
 #include "fx/WaveshaperEffect.h"
+#include "fx/reverb/ReverbEffect.h"
 
 #include <memory>
 

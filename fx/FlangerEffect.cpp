@@ -1,19 +1,16 @@
 #include "fx/FlangerEffect.h"
 
+#include "dsp/DspMath.h"
 #include "fx/SoftSaturate.h"
 
 #include <cmath>
+
+using dspmath::clampToRange;
 
 namespace
 {
 constexpr float pi = 3.14159265358979f;
 constexpr float twoPi = 2.0f * pi;
-
-/** Clamps in floating point; NaN lands on the lower bound, so nothing non-finite gets through. */
-inline float clampFinite (float v, float lo, float hi) noexcept
-{
-    return std::fmin (std::fmax (v, lo), hi);
-}
 
 /** LFO cycles per whole note for the choices "4/1" … "1/32". */
 constexpr float kCyclesPerWholeNote[] = {0.25f, 0.333333f, 0.5f,  1.0f,  2.0f,  3.0f, 4.0f,
@@ -66,17 +63,11 @@ void FlangerEffect::processSample (float inLeft, float inRight, const FxSlotPara
 
     const float rate =
         sync ? (float)(std::fmax (bpm, 1.0) / 240.0 * cyclesPerWholeNote (params.rateSync)) : params.rate;
-    const float targetRate = clampFinite (rate, 0.01f, 20.0f);
-    const float targetAmount = clampFinite (params.amount * 0.01f, 0.0f, 1.0f);
-    const float targetWidth = clampFinite (params.width * 0.01f, 0.0f, 1.0f);
-    const float targetDryWet = clampFinite (params.dryWet * 0.01f, 0.0f, 1.0f);
-    const float targetFeedback = clampFinite (params.feedback * 0.01f, 0.0f, 0.95f);
-
-    rateSmoothed += rateCoef * (targetRate - rateSmoothed);
-    amountSmoothed += paramCoef * (targetAmount - amountSmoothed);
-    widthSmoothed += paramCoef * (targetWidth - widthSmoothed);
-    feedbackSmoothed += paramCoef * (targetFeedback - feedbackSmoothed);
-    dryWetSmoothed += paramCoef * (targetDryWet - dryWetSmoothed);
+    dspmath::clampThenSmooth (rateSmoothed, rate, 0.01f, 20.0f, rateCoef);
+    dspmath::clampThenSmooth (amountSmoothed, params.amount * 0.01f, 0.0f, 1.0f, paramCoef);
+    dspmath::clampThenSmooth (widthSmoothed, params.width * 0.01f, 0.0f, 1.0f, paramCoef);
+    dspmath::clampThenSmooth (feedbackSmoothed, params.feedback * 0.01f, 0.0f, 0.95f, paramCoef);
+    dspmath::clampThenSmooth (dryWetSmoothed, params.dryWet * 0.01f, 0.0f, 1.0f, paramCoef);
 
     phase += rateSmoothed / sampleRate;
     if (phase >= 1.0f)
@@ -90,8 +81,8 @@ void FlangerEffect::processSample (float inLeft, float inRight, const FxSlotPara
     const float base = 0.001f * sampleRate;
     const float depth = 0.009f * sampleRate * amountSmoothed;
     const float maxDelay = (float)(lineSize - 2);
-    const float dLeft = clampFinite (base + depth * lfoLeft, 1.0f, maxDelay);
-    const float dRight = clampFinite (base + depth * lfoRight, 1.0f, maxDelay);
+    const float dLeft = clampToRange (base + depth * lfoLeft, 1.0f, maxDelay);
+    const float dRight = clampToRange (base + depth * lfoRight, 1.0f, maxDelay);
 
     const int iLeft = (int)dLeft, iRight = (int)dRight;
     const float fLeft = dLeft - (float)iLeft, fRight = dRight - (float)iRight;

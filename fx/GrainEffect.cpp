@@ -1,20 +1,18 @@
 #include "fx/GrainEffect.h"
 
+#include "dsp/DspMath.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <algorithm>
 #include <cmath>
 #include <ctime>
 
+using dspmath::clampToRange;
+
 namespace
 {
 constexpr double pi = 3.14159265358979323846;
-
-/** Clamps in floating point; NaN lands on the lower bound, so nothing non-finite gets through. */
-inline float clampFinite (float v, float lo, float hi) noexcept
-{
-    return std::fmin (std::fmax (v, lo), hi);
-}
 
 /** Grains per whole note for the choices "1/1" … "1/64". */
 constexpr float kGrainsPerWholeNote[] = {1.0f,  2.0f,  3.0f,  4.0f,  6.0f, 8.0f,
@@ -202,7 +200,7 @@ bool GrainEffect::reachFits (int length, int offset, double ratio, bool reversed
 void GrainEffect::startGrain (float spray, float pitch, float rate, bool sync) noexcept
 {
     float ms = rate > 0.0f ? (sync ? 500.0f / rate : 500.0f / (rate + 1.0f)) : 500.0f;
-    ms = clampFinite (ms, 5.0f, 2000.0f);
+    ms = clampToRange (ms, 5.0f, 2000.0f);
     int length = std::max (1, (int)std::lround (ms * sampleRate / 1000.0f));
 
     const float reverseDraw = uniform();
@@ -259,7 +257,7 @@ void GrainEffect::startGrain (float spray, float pitch, float rate, bool sync) n
     if (fc < 200.0f)
         fc = 200.0f;
     fc = std::min (fc, 0.5f * sampleRate);
-    g.smoothCoef = clampFinite (1.0f - std::exp (-2.0f * (float)pi * fc / sampleRate), 0.0f, 1.0f);
+    g.smoothCoef = clampToRange (1.0f - std::exp (-2.0f * (float)pi * fc / sampleRate), 0.0f, 1.0f);
     g.smoothInterpolation = (r > 1.2f || (float)length / sampleRate < 0.015f) ? 1 : 0;
 
     g.bandLimit = antiAlias && r > 1.25f;
@@ -278,7 +276,7 @@ void GrainEffect::startGrain (float spray, float pitch, float rate, bool sync) n
         g.a2 = (1.0f - alpha) / a0;
     }
 
-    g.pan = clampFinite ((2.0f * uniform() - 1.0f) * spray, -1.0f, 1.0f);
+    g.pan = clampToRange ((2.0f * uniform() - 1.0f) * spray, -1.0f, 1.0f);
     const float angle = (g.pan + 1.0f) * (float)pi * 0.25f;
     g.panLeft = std::cos (angle);
     g.panRight = std::sin (angle);
@@ -304,7 +302,7 @@ void GrainEffect::processSample (float inLeft, float inRight, const FxSlotParams
     float mono = 0.5f * (inLeft + inRight);
     if (!std::isfinite (mono))
         mono = 0.0f;
-    const float spray = clampFinite (params.spray * 0.01f, 0.0f, 1.0f);
+    const float spray = clampToRange (params.spray * 0.01f, 0.0f, 1.0f);
 
     float v = mono + spray * spray * 0.92f * feedback;
     if (!std::isfinite (v))
@@ -321,8 +319,8 @@ void GrainEffect::processSample (float inLeft, float inRight, const FxSlotParams
     // At most one grain start per sample, whatever the tempo or rate says.
     const float rate =
         sync ? (float)(std::fmax (bpm, 1.0) / 240.0 * grainsPerWholeNote (params.rateSync)) : params.rate;
-    const float safeRate = clampFinite (rate, 0.0f, sampleRate);
-    const float pitch = std::isfinite (params.pitch) ? clampFinite (params.pitch, -24.0f, 24.0f) : 0.0f;
+    const float safeRate = clampToRange (rate, 0.0f, sampleRate);
+    const float pitch = std::isfinite (params.pitch) ? clampToRange (params.pitch, -24.0f, 24.0f) : 0.0f;
     spawnPhase += safeRate / sampleRate;
     while (spawnPhase >= 1.0f)
     {
@@ -330,7 +328,7 @@ void GrainEffect::processSample (float inLeft, float inRight, const FxSlotParams
         startGrain (spray, pitch, safeRate, sync);
     }
 
-    const int shape = (int)std::lround (clampFinite (params.shape, 0.0f, (float)(numShapes - 1)));
+    const int shape = (int)std::lround (clampToRange (params.shape, 0.0f, (float)(numShapes - 1)));
     const int rendered = numActive;
     float wetLeft = 0.0f, wetRight = 0.0f;
     for (int n = 0; n < numActive;)
@@ -393,7 +391,7 @@ void GrainEffect::processSample (float inLeft, float inRight, const FxSlotParams
     if (std::abs (params.dryWet - lastDryWet) > 0.01f)
     {
         lastDryWet = params.dryWet;
-        const float d = clampFinite (params.dryWet * 0.01f, 0.0f, 1.0f);
+        const float d = clampToRange (params.dryWet * 0.01f, 0.0f, 1.0f);
         dryGainTarget = std::sqrt (1.0f - d);
         wetGainTarget = std::sqrt (d);
         rampCounter = 0;
@@ -423,5 +421,5 @@ void GrainEffect::processSample (float inLeft, float inRight, const FxSlotParams
         c = (h + 1.0f) * (h + 1.0f) * (h + 1.0f) / 3.0f - 1.0f;
     else
         c = h - h * h * h / 3.0f;
-    feedback = clampFinite (c, -0.95f, 0.95f);
+    feedback = clampToRange (c, -0.95f, 0.95f);
 }

@@ -1,6 +1,6 @@
 #include "fx/OverdriveEffect.h"
 
-#include "fx/FxMath.h"
+#include "dsp/DspMath.h"
 
 #include <cmath>
 
@@ -9,7 +9,7 @@ void OverdriveEffect::setParameters (const FxSlotParams::Overdrive& params) noex
     constexpr float twoPi = 6.283185307179586f;
     constexpr float pi = 3.141592653589793f;
 
-    const float drive = fxmath::clampFinite (params.drive, 0.0f, 100.0f, 0.0f);
+    const float drive = dspmath::clampFinite (params.drive, 0.0f, 100.0f, 0.0f);
     if (std::abs (drive - lastDrive) > 0.5f)
     {
         lastDrive = drive;
@@ -23,7 +23,7 @@ void OverdriveEffect::setParameters (const FxSlotParams::Overdrive& params) noex
         makeup = std::pow (gain, -exponent);
     }
 
-    const float freq = fxmath::finiteOr (params.freq, 20.0f);
+    const float freq = dspmath::finiteOr (params.freq, 20.0f);
     if (std::abs (freq - lastFreq) > 1.0f)
     {
         lastFreq = freq;
@@ -31,14 +31,14 @@ void OverdriveEffect::setParameters (const FxSlotParams::Overdrive& params) noex
         freqCoef = std::min (twoPi * f / sampleRate, 0.99f);
     }
 
-    const float tone = fxmath::clampFinite (params.tone, 0.0f, 100.0f, 0.0f);
+    const float tone = dspmath::clampFinite (params.tone, 0.0f, 100.0f, 0.0f);
     if (std::abs (tone - lastTone) > 0.5f)
     {
         lastTone = tone;
         toneCoef = std::min ((150.0f * pi * tone + 1000.0f * pi) / sampleRate, 0.99f);
     }
 
-    dryWet = fxmath::finiteOr (params.dryWet, 0.0f) * 0.01f;
+    dryWet = dspmath::finiteOr (params.dryWet, 0.0f) * 0.01f;
 }
 
 float OverdriveEffect::processChannel (float in, float& low, float& tone) const noexcept
@@ -55,6 +55,6 @@ float OverdriveEffect::processChannel (float in, float& low, float& tone) const 
 
 void OverdriveEffect::processSample (float& outLeft, float& outRight, float inLeft, float inRight) noexcept
 {
-    outLeft = processChannel (fxmath::finiteOr (inLeft, 0.0f), lowLeft, toneLeft);
-    outRight = processChannel (fxmath::finiteOr (inRight, 0.0f), lowRight, toneRight);
+    outLeft = processChannel (dspmath::finiteOr (inLeft, 0.0f), lowLeft, toneLeft);
+    outRight = processChannel (dspmath::finiteOr (inRight, 0.0f), lowRight, toneRight);
 }

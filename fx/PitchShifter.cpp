@@ -1,16 +1,13 @@
 #include "fx/PitchShifter.h"
 
+#include "dsp/DspMath.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace
 {
 constexpr double kTwoPi = 6.283185307179586476925;
-
-float finiteOrZero (float v) noexcept
-{
-    return std::isfinite (v) ? v : 0.0f;
-}
 
 /** Wraps a phase into [0, 2π) with a floating-point remainder; a non-finite phase becomes 0. */
 float wrapPhase (double phase) noexcept
@@ -68,13 +65,13 @@ void PitchShifter::updateRetrigger (const std::vector<uint8_t>* triggerFlags, in
 
 PitchShifter::Shift PitchShifter::currentShift() noexcept
 {
-    const float transpose = finiteOrZero (params.freqShift);
-    const float hzMode = finiteOrZero (params.hzMode);
-    const float hzFreq = finiteOrZero (params.hzFreq);
-    const float detuneCents = finiteOrZero (params.stereoDetune);
-    const float detuneHz = finiteOrZero (params.stereoDetuneHz);
-    const float randomRange = finiteOrZero (params.randomPitch);
-    const float dryWet = finiteOrZero (params.dryWet);
+    const float transpose = dspmath::finiteOr (params.freqShift, 0.0f);
+    const float hzMode = dspmath::finiteOr (params.hzMode, 0.0f);
+    const float hzFreq = dspmath::finiteOr (params.hzFreq, 0.0f);
+    const float detuneCents = dspmath::finiteOr (params.stereoDetune, 0.0f);
+    const float detuneHz = dspmath::finiteOr (params.stereoDetuneHz, 0.0f);
+    const float randomRange = dspmath::finiteOr (params.randomPitch, 0.0f);
+    const float dryWet = dspmath::finiteOr (params.dryWet, 0.0f);
 
     if (rearm)
     {
@@ -105,8 +102,8 @@ PitchShifter::Shift PitchShifter::currentShift() noexcept
                               ? -220.0f
                               : 440.0f * std::exp2 (std::min (detuneCents, 1200.0f) / 1200.0f) - 440.0f;
     }
-    result.shiftHz = finiteOrZero (result.shiftHz);
-    result.detuneHz = finiteOrZero (result.detuneHz);
+    result.shiftHz = dspmath::finiteOr (result.shiftHz, 0.0f);
+    result.detuneHz = dspmath::finiteOr (result.detuneHz, 0.0f);
     result.wet = std::clamp (dryWet / 100.0f, 0.0f, 1.0f);
     return result;
 }
@@ -114,7 +111,7 @@ PitchShifter::Shift PitchShifter::currentShift() noexcept
 float PitchShifter::shiftSample (int channel, float x, float oscRe, float oscIm, float dry,
                                  float wet) noexcept
 {
-    x = finiteOrZero (x);
+    x = dspmath::finiteOr (x, 0.0f);
     const auto a = analytic.processAnalytic (channel, x);
     const float y = a.real() * oscRe - a.imag() * oscIm;
     float z = bandLimiter.processReal (channel, y);

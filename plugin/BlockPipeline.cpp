@@ -1,6 +1,7 @@
 #include "plugin/NonFiniteInput.h"
 #include "plugin/PluginProcessor.h"
 
+#include "dsp/DspMath.h"
 #include "dsp/PerformanceGates.h"
 
 #include <algorithm>
@@ -42,7 +43,7 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     effectsTempo = bpm;
 
     if (stateChanged.exchange (false))
-        outputGainSmoother->current = decibelGain (blockSnapshot[pidx::GLOBAL_OUTPUT_GAIN]);
+        outputGainSmoother->current = dspmath::decibelGain (blockSnapshot[pidx::GLOBAL_OUTPUT_GAIN]);
 
     const auto bypassed = blockSnapshot[pidx::GLOBAL_BYPASS] > 0.5f;
 
@@ -101,8 +102,9 @@ void PluginProcessor::takeParameterSnapshot()
     // Stored states and presets can hold anything: no stage ever sees a value outside its range.
     const auto& values = stateManager->param_values;
     for (size_t i = 0; i < pidx::kNumParameters; ++i)
-        blockSnapshot[i] = sanitiseParameterValue (i, values[i]->load (std::memory_order_relaxed));
-    std::copy (std::begin (blockSnapshot), std::end (blockSnapshot), std::begin (parameterSnapshot));
+        blockSnapshotStorage[i] = values[i]->load (std::memory_order_relaxed);
+    blockSnapshot = SanitisedSnapshot::sanitiseInPlace (blockSnapshotStorage);
+    parameterSnapshot = SanitisedSnapshot::copyInto (blockSnapshot, parameterSnapshotStorage);
 }
 
 void PluginProcessor::readHostTransport (int numSamples, double& bpm)
@@ -173,7 +175,7 @@ void PluginProcessor::processBypassedPiece (BlockContext& ctx)
     // The output is the input delayed by the reported latency; the dry ring is fed as well so that
     // the dry path is still aligned when processing resumes.
     const auto n = ctx.piece.length;
-    const auto gain = decibelGain (blockSnapshot[pidx::GLOBAL_INPUT_GAIN]);
+    const auto gain = dspmath::decibelGain (blockSnapshot[pidx::GLOBAL_INPUT_GAIN]);
     for (int c = 0; c < ctx.numChannels; ++c)
         juce::FloatVectorOperations::multiply (ctx.dry[c], ctx.host[c], gain, n);
 
@@ -191,9 +193,9 @@ void PluginProcessor::processPiece (juce::AudioBuffer<float>& buffer, const juce
         mask->resize ((size_t)maskLength, 0);
 
     // Each piece starts from the block's values; the gates of this piece switch sends on again.
-    std::copy (std::begin (blockSnapshot), std::end (blockSnapshot), std::begin (parameterSnapshot));
+    parameterSnapshot = SanitisedSnapshot::copyInto (blockSnapshot, parameterSnapshotStorage);
 
-    const auto inputGain = decibelGain (parameterSnapshot[pidx::GLOBAL_INPUT_GAIN]);
+    const auto inputGain = dspmath::decibelGain (parameterSnapshot[pidx::GLOBAL_INPUT_GAIN]);
     for (int c = 0; c < channels; ++c)
     {
         juce::FloatVectorOperations::multiply (ctx.host[c], inputGain, n);
@@ -231,7 +233,7 @@ int PluginProcessor::detectorLookaheadSamples() const
 void PluginProcessor::runTransientDetection (const BlockContext& ctx)
 {
     if (transientDetector != nullptr)
-        transientDetector->processBlock (parameterSnapshot, ctx.host, ctx.numChannels, maskLength,
+        transientDetector->processBlock (parameterSnapshot.data(), ctx.host, ctx.numChannels, maskLength,
                                          hardMask.data(), softMask.data());
 
     for (int i = 0; i < maskLength; ++i)
@@ -276,9 +278,9 @@ void PluginProcessor::runLaneOutputEq (const BlockContext& ctx)
     for (int lane = 0; lane < 3; ++lane)
     {
         auto& eq = laneOutputEqs[(size_t)lane];
-        updateLaneEq (eq, parameterSnapshot + pidx::lane (lane + 1, 0));
+        updateLaneEq (eq, parameterSnapshot.data() + pidx::lane (lane + 1, 0));
 
-        auto& work = workBuffers[(size_t)lane];
+        auto& work = workBuffers[(size_t)(WorkBuffer::firstLane + lane)];
         for (int c = 0; c < channels; ++c)
             juce::FloatVectorOperations::copy (work.getWritePointer (c), ctx.host[c], n);
 
@@ -299,8 +301,9 @@ void PluginProcessor::runLaneSplit (const BlockContext& ctx)
 
     for (int lane = 0; lane < 3; ++lane)
         for (int c = 0; c < ctx.numChannels; ++c)
-            juce::FloatVectorOperations::multiply (workBuffers[(size_t)lane].getWritePointer (c),
-                                                   laneGainBuffer.getReadPointer (lane), n);
+            juce::FloatVectorOperations::multiply (
+                workBuffers[(size_t)(WorkBuffer::firstLane + lane)].getWritePointer (c),
+                laneGainBuffer.getReadPointer (lane), n);
 }
 
 void PluginProcessor::applyLaneMuteSoloAndGain (const BlockContext& ctx)
@@ -309,11 +312,12 @@ void PluginProcessor::applyLaneMuteSoloAndGain (const BlockContext& ctx)
     laneSplitter.updateFades (parameterSnapshot, n);
     for (size_t lane = 0; lane < 3; ++lane)
         if (laneGainStages[lane] != nullptr)
-            laneGainStages[lane]->process (workBuffers[lane], n, parameterSnapshot, laneSplitter.laneFade[lane]);
+            laneGainStages[lane]->process (workBuffers[(size_t)(WorkBuffer::firstLane + lane)], n,
+                                           parameterSnapshot, laneSplitter.laneFade[lane]);
 }
 
 void PluginProcessor::applyEqMonitor (const BlockContext& ctx)
 {
-    eqMonitor.process (parameterSnapshot, (float)preparedSampleRate, ctx.host, ctx.numChannels,
+    eqMonitor.process (parameterSnapshot.data(), (float)preparedSampleRate, ctx.host, ctx.numChannels,
                        ctx.piece.length);
 }

@@ -8,8 +8,7 @@ namespace EffectRouting
 {
 namespace
 {
-constexpr int kKey = 3, kMasterInputs = 4, kMainOutput = 7, kMainMasterInputs = 8, kDryOthers = 11,
-              kMainInputs = 12, kFxOutput = 15;
+using namespace WorkBuffer;
 
 /** Two channel pointers for an engine call; a mono pipeline passes channel 0 twice. */
 struct Pair
@@ -54,15 +53,15 @@ void runEngine (const Context& context, FxSlotEngine& engine, int firstInput, in
         auto& input = work[firstInput + slot];
         clear (input, C, n);
         for (int lane = 1; lane <= 3; ++lane)
-            if (useLane (lane) && sends (context.snapshot, lane, slot))
-                add (input, work[lane - 1], C, n);
+            if (useLane (lane) && sends (context.snapshot->data(), lane, slot))
+                add (input, work[firstLane + lane - 1], C, n);
     }
     clear (work[output], C, n);
 
     Pair a (work[firstInput], C), b (work[firstInput + 1], C), c (work[firstInput + 2], C),
         out (work[output], C);
-    engine.process (a.channels, b.channels, c.channels, out.channels, n, context.bpm, context.snapshot,
-                    context.triggerFlags, laneMask);
+    engine.process (a.channels, b.channels, c.channels, out.channels, n, context.bpm,
+                    context.snapshot->data(), context.triggerFlags, laneMask);
 }
 
 void applySettings (SidechainCompressor& compressor, const float* snapshot) noexcept
@@ -72,9 +71,9 @@ void applySettings (SidechainCompressor& compressor, const float* snapshot) noex
 }
 } // namespace
 
-int masterLaneFromSnapshot (const float* snapshot) noexcept
+int masterLaneFromSnapshot (const SanitisedSnapshot& snapshot) noexcept
 {
-    const float value = sanitiseParameterValue (pidx::GLOBAL_SC_MASTER, snapshot[pidx::GLOBAL_SC_MASTER]);
+    const float value = snapshot[pidx::GLOBAL_SC_MASTER];
     const float rounded = std::round (value); // halves away from zero
     return rounded <= 0.0f ? 0 : (rounded >= 3.0f ? 3 : (int)rounded);
 }
@@ -83,8 +82,8 @@ Result process (const Context& context) noexcept
 {
     Result result;
     if (context.sendGates != nullptr)
-        PerformanceGates::applyToSnapshot (context.snapshot, *context.sendGates);
-    const float* snapshot = context.snapshot;
+        PerformanceGates::applyToSnapshot (*context.snapshot, *context.sendGates);
+    const float* snapshot = context.snapshot->data();
     auto* work = context.workBuffers;
     const int C = context.numChannels, n = context.numSamples;
 
@@ -100,7 +99,7 @@ Result process (const Context& context) noexcept
     const auto engineLane = [&] (int lane)
     { return context.audible[(size_t)lane - 1] && result.anySend[(size_t)lane - 1]; };
 
-    const int m = masterLaneFromSnapshot (snapshot);
+    const int m = masterLaneFromSnapshot (*context.snapshot);
     if (m >= 1 && context.mainEngine != nullptr && context.masterEngine != nullptr)
     {
         result.path = Path::master;
@@ -110,13 +109,13 @@ Result process (const Context& context) noexcept
         // The key: the master lane through its own engine, or the lane itself.
         if (result.masterHasSend)
             runEngine (
-                context, *context.masterEngine, kMasterInputs, kKey, [m] (int lane) { return lane == m; },
+                context, *context.masterEngine, masterInputs, masterKey, [m] (int lane) { return lane == m; },
                 context.audible[(size_t)m - 1] ? 1 << (m - 1) : 0);
         else
             for (int c = 0; c < C; ++c)
-                work[kKey].copyFrom (c, 0, work[m - 1], c, 0, n);
+                work[masterKey].copyFrom (c, 0, work[firstLane + m - 1], c, 0, n);
 
-        clear (work[kMainOutput], C, n);
+        clear (work[masterMainOutput], C, n);
         int mainMask = 0;
         bool othersSend = false;
         for (int lane = 1; lane <= 3; ++lane)
@@ -129,29 +128,29 @@ Result process (const Context& context) noexcept
         if (othersSend)
         {
             runEngine (
-                context, *context.mainEngine, kMainMasterInputs, kMainOutput,
+                context, *context.mainEngine, masterMainInputs, masterMainOutput,
                 [m] (int lane) { return lane != m; }, mainMask);
             result.mainEngineRan = true;
         }
 
         // The first compressor always follows the key, even over a silent main output.
-        Pair key (work[kKey], C), mainOut (work[kMainOutput], C);
+        Pair key (work[masterKey], C), mainOut (work[masterMainOutput], C);
         if (context.firstCompressor != nullptr)
         {
             applySettings (*context.firstCompressor, snapshot);
             result.lowestGain = context.firstCompressor->process (key.channels, mainOut.channels, C, n);
         }
 
-        clear (work[kDryOthers], C, n);
+        clear (work[dryOthers], C, n);
         for (int lane = 1; lane <= 3; ++lane)
             if (lane != m && !result.anySend[(size_t)lane - 1])
             {
                 result.anyDryOthers = true;
-                add (work[kDryOthers], work[lane - 1], C, n);
+                add (work[dryOthers], work[firstLane + lane - 1], C, n);
             }
         if (result.anyDryOthers && context.secondCompressor != nullptr)
         {
-            Pair dry (work[kDryOthers], C);
+            Pair dry (work[dryOthers], C);
             applySettings (*context.secondCompressor, snapshot);
             context.secondCompressor->process (key.channels, dry.channels, C, n);
         }
@@ -166,7 +165,7 @@ Result process (const Context& context) noexcept
             if (engineLane (lane))
                 mask |= 1 << (lane - 1);
         runEngine (
-            context, *context.mainEngine, kMainInputs, kFxOutput, [] (int) { return true; }, mask);
+            context, *context.mainEngine, mainInputs, effectOutput, [] (int) { return true; }, mask);
         result.mainEngineRan = true;
     }
     return result;
@@ -185,9 +184,9 @@ void sumOutput (const Context& context, const Result& result, float* const* outp
     {
         for (int c = 0; c < C; ++c)
         {
-            juce::FloatVectorOperations::copy (output[c], work[0].getReadPointer (c), n);
-            juce::FloatVectorOperations::add (output[c], work[1].getReadPointer (c), n);
-            juce::FloatVectorOperations::add (output[c], work[2].getReadPointer (c), n);
+            juce::FloatVectorOperations::copy (output[c], work[firstLane + 0].getReadPointer (c), n);
+            juce::FloatVectorOperations::add (output[c], work[firstLane + 1].getReadPointer (c), n);
+            juce::FloatVectorOperations::add (output[c], work[firstLane + 2].getReadPointer (c), n);
         }
         return;
     }
@@ -200,22 +199,22 @@ void sumOutput (const Context& context, const Result& result, float* const* outp
     case Path::none:
         break;
     case Path::plain:
-        addInto (work[kFxOutput]);
+        addInto (work[effectOutput]);
         for (int lane = 0; lane < 3; ++lane)
             if (!result.anySend[(size_t)lane])
-                addInto (work[lane]);
+                addInto (work[firstLane + lane]);
         break;
     case Path::master:
-        addInto (work[kKey]);
+        addInto (work[masterKey]);
         if (result.mainEngineRan)
-            addInto (work[kMainOutput]);
+            addInto (work[masterMainOutput]);
         if (result.anyDryOthers)
-            addInto (work[kDryOthers]);
-        clear (work[kFxOutput], C, n);
+            addInto (work[dryOthers]);
+        clear (work[effectOutput], C, n);
         if (result.masterHasSend)
-            add (work[kFxOutput], work[kKey], C, n);
+            add (work[effectOutput], work[masterKey], C, n);
         if (result.mainEngineRan)
-            add (work[kFxOutput], work[kMainOutput], C, n);
+            add (work[effectOutput], work[masterMainOutput], C, n);
         break;
     }
 }

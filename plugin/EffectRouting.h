@@ -3,16 +3,34 @@
 #include "dsp/PerformanceGates.h"
 #include "dsp/SidechainCompressor.h"
 #include "fx/FxSlotEngine.h"
+#include "params/SanitisedSnapshot.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
 #include <vector>
 
+/** What each of the processor's work buffers carries during a piece; the one numbering that the
+    pipeline, the routing and the output stage share. A first index of three (the slot inputs)
+    is followed by the buffers of slots B and C. */
+namespace WorkBuffer
+{
+enum Index : int
+{
+    firstLane = 0,        ///< 0–2: lanes 1, 2 and 3 after split, output EQ and gain
+    masterKey = 3,        ///< the master lane's own effect output, the compressors' key
+    masterInputs = 4,     ///< 4–6: slot inputs of the master lane's engine
+    masterMainOutput = 7, ///< the main engine's output in the master path
+    masterMainInputs = 8, ///< 8–10: the main engine's slot inputs in the master path
+    dryOthers = 11,       ///< the other lanes without a send, to be ducked
+    mainInputs = 12,      ///< 12–14: the main engine's slot inputs in the plain path
+    effectOutput = 15,    ///< what the effects add to the output: also the "FX Bus" content
+    count = 16
+};
+} // namespace WorkBuffer
+
 /** Lane sends into the effects engines and the sidechain ducking of one block, and the sum of
-    lanes and effects into the output. Work buffers are numbered as in the pipeline: 0–2 lanes,
-    3 key, 4–6 master-lane slot inputs, 7 main output (master path), 8–10 main slot inputs
-    (master path), 11 dry others, 12–14 main slot inputs, 15 effect output. */
+    lanes and effects into the output, over the work buffers numbered by WorkBuffer::Index. */
 namespace EffectRouting
 {
 enum class Path
@@ -37,7 +55,7 @@ struct Result
 /** Everything the routing works with; the engines and compressors may be null. */
 struct Context
 {
-    float* snapshot = nullptr;
+    SanitisedSnapshot* snapshot = nullptr; ///< the held gates are written into it
     const PerformanceGates::Gates* sendGates = nullptr;
     juce::AudioBuffer<float>* workBuffers = nullptr;
     int numChannels = 0;
@@ -53,7 +71,7 @@ struct Context
 
 /** The sidechain master lane (1–3), or 0 for none, from the sanitised snapshot value rounded
     half away from zero. */
-int masterLaneFromSnapshot (const float* snapshot) noexcept;
+int masterLaneFromSnapshot (const SanitisedSnapshot& snapshot) noexcept;
 
 /** Writes held performance gates into the snapshot, feeds the slot inputs, and runs the engines
     and the ducking. */

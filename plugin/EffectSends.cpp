@@ -8,7 +8,7 @@ bool PluginProcessor::isLaneAudible (int lane) const
 EffectRouting::Context PluginProcessor::effectRoutingContext (const BlockContext& ctx)
 {
     EffectRouting::Context routing;
-    routing.snapshot = parameterSnapshot;
+    routing.snapshot = &parameterSnapshot;
     routing.sendGates = &sendGates;
     routing.workBuffers = workBuffers.data();
     routing.numChannels = ctx.numChannels;

@@ -1,8 +1,9 @@
 #include "plugin/PluginProcessor.h"
 
+#include "dsp/DspMath.h"
+
 namespace
 {
-constexpr int kEffectOutput = 15;
 constexpr int kNumExtraBuses = 4;
 } // namespace
 
@@ -32,8 +33,9 @@ void PluginProcessor::writeExtraBuses (juce::AudioBuffer<float>& buffer, const B
     for (int bus = 1; bus <= kNumExtraBuses && bus < numBuses; ++bus)
     {
         const auto busChannels = getChannelCountOfBus (false, bus);
-        const auto source =
-            bus < kNumExtraBuses ? bus - 1 : (ctx.fxPath != FxPath::none ? kEffectOutput : -1);
+        const auto source = bus < kNumExtraBuses
+                                ? WorkBuffer::firstLane + bus - 1
+                                : (ctx.fxPath != FxPath::none ? WorkBuffer::effectOutput : -1);
 
         if (source >= 0)
         {
@@ -54,7 +56,7 @@ void PluginProcessor::applyOutputGainAndMix (const BlockContext& ctx)
 {
     const auto n = ctx.piece.length;
     applySmoothedGain (*outputGainSmoother, ctx.host, n, ctx.numChannels,
-                       decibelGain (parameterSnapshot[pidx::GLOBAL_OUTPUT_GAIN]));
+                       dspmath::decibelGain (parameterSnapshot[pidx::GLOBAL_OUTPUT_GAIN]));
 
     // Linear crossfade with the delayed dry input; the dry part gets no output gain.
     const auto mix = parameterSnapshot[pidx::GLOBAL_MIX] * 0.01f;

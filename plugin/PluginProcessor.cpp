@@ -3,6 +3,7 @@
 #include "plugin/NonFiniteInput.h"
 
 #include "dsp/DetectionFilterLevels.h"
+#include "dsp/DspMath.h"
 #include "plugin/ProjectState.h"
 #include "plugin/SharedResources.h"
 
@@ -226,7 +227,7 @@ void PluginProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, ju
         // The rings carry the pipeline's channels only; the channels past the input are cleared
         // below anyway, so delaying them would only make the rings grow on this thread.
         auto* inputGainValue = stateManager->param_values[pidx::GLOBAL_INPUT_GAIN];
-        const auto gain = decibelGain (sanitiseParameterValue (
+        const auto gain = dspmath::decibelGain (sanitiseParameterValue (
             pidx::GLOBAL_INPUT_GAIN, inputGainValue->load (std::memory_order_relaxed)));
 
         for (int start = 0; start < numSamples; start += preparedBlockSize)

@@ -5,13 +5,14 @@
 #include "dsp/LaneGainStage.h"
 #include "dsp/LaneOutputEq.h"
 #include "dsp/LaneSplitter.h"
+#include "dsp/LookaheadDelay.h"
 #include "dsp/SidechainCompressor.h"
 #include "dsp/TransientDetector.h"
 #include "fx/FxSlotEngine.h"
 #include "params/ParameterIndex.h"
+#include "params/SanitisedSnapshot.h"
 #include "plugin/EditorView.h"
 #include "plugin/EffectRouting.h"
-#include "plugin/LookaheadDelay.h"
 #include "plugin/PluginProcessorBase.h"
 #include "plugin/VisualizerFifo.h"
 #include "plugin/VisualizerHistory.h"
@@ -135,7 +136,7 @@ private:
         EffectRouting::Result routing;
     };
 
-    static constexpr int kNumWorkBuffers = 16;
+    static constexpr int kNumWorkBuffers = WorkBuffer::count;
 
     //==============================================================================
     // Lifecycle (PluginProcessor.cpp)
@@ -188,9 +189,11 @@ private:
     std::unique_ptr<GainSmoother> outputGainSmoother;
 
     /** The sanitised parameter values of the host block, and the copy the stages read, in which
-        held performance gates may switch sends on. */
-    ParameterSnapshot blockSnapshot{};
-    ParameterSnapshot parameterSnapshot{};
+        held performance gates may switch sends on; each a view of its storage array. */
+    ParameterSnapshot blockSnapshotStorage{};
+    ParameterSnapshot parameterSnapshotStorage{};
+    SanitisedSnapshot blockSnapshot = SanitisedSnapshot::sanitiseInPlace (blockSnapshotStorage);
+    SanitisedSnapshot parameterSnapshot = SanitisedSnapshot::sanitiseInPlace (parameterSnapshotStorage);
 
     LookaheadDelay lookaheadDelay;
     int currentLatency = -1;

@@ -45,8 +45,8 @@ public:
     }
 #endif
 
-    /** The host-visible plug-in name. */
-    static constexpr const char* kPluginName = "VORTELL Instrument - MultiOut";
+    /** The host-visible plug-in name, set once in cmake/VortellPlugin.cmake. */
+    static constexpr const char* kPluginName = JucePlugin_Name;
 
 protected:
     SidechainOnlyExtensions sidechainOnlyExtensions;

@@ -15,8 +15,8 @@
 class UpdateChecker
 {
 public:
-    /** The plug-in's own version, packed as major·65536 + minor·256 + patch. */
-    static constexpr int kOwnPackedVersion = 0x10100;
+    /** The plug-in's own version (the project version), packed as major·65536 + minor·256 + patch. */
+    static constexpr int kOwnPackedVersion = JucePlugin_VersionCode;
 
     /** Largest reply read from the server; anything longer is not a version answer. */
     static constexpr int kMaxReplyBytes = 4096;

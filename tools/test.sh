@@ -3,7 +3,7 @@
 #   1. Release build of everything (all plug-in formats), whole test suite incl. the host test;
 #   2. the whole suite again under AddressSanitizer + UndefinedBehaviorSanitizer (clang), then each
 #      libFuzzer target for VORTELL_FUZZ_SECONDS (default 60) from its committed seed corpus;
-#   3. the threading tests (ctest label "threads") under ThreadSanitizer.
+#   3. the threading tests (gtest suites named *Threads, ctest label "threads") under ThreadSanitizer.
 # Sanitizer trees build only the shared code and the tests. Any sanitizer report fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -48,7 +48,7 @@ Masks detect (const Snapshot& snapshot, const std::vector<float>& x, bool withFi
 
 TEST (DetectionFilterLevels, DefaultsGiveBothThresholdsTheInputMagnitudeBitForBit)
 {
-    const auto snapshot = defaultSnapshot();
+    const auto snapshot = snapshotAtDefaults();
     const auto x = drums();
 
     DetectionFilterLevels levels;

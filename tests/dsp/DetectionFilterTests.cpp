@@ -1,6 +1,7 @@
 #include "SignalMeasure.h"
 #include "dsp/DetectionFilters.h"
 #include "dsp/EqMonitor.h"
+#include "support/TestSignals.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,7 @@ constexpr size_t kStride = pidx::kDetectionFilterStride;
 
 struct DetectionFixture : ::testing::Test
 {
-    std::array<float, pidx::kNumParameters> snapshot = dsptest::defaultSnapshot();
+    std::array<float, pidx::kNumParameters> snapshot = snapshotAtDefaults();
 
     /** Turns threshold t's (0 = A, 1 = B) low cut on at a frequency and slope. */
     void lowCut (int t, float freq, CutSlope slope)
@@ -43,12 +44,7 @@ struct DetectionFixture : ::testing::Test
 
     static std::vector<float> noise (int numSamples, unsigned seed = 3)
     {
-        std::mt19937 rng (seed);
-        std::uniform_real_distribution<float> dist (-2.0f, 2.0f);
-        std::vector<float> v ((size_t)numSamples);
-        for (auto& x : v)
-            x = dist (rng);
-        return v;
+        return test_signals::uniformNoise (numSamples, -2.0f, 2.0f, seed);
     }
 };
 } // namespace
@@ -168,7 +164,7 @@ TEST_F (DetectionFixture, MonitorPlaysTheChosenThresholdsFilter)
 
     for (const auto& c : cases)
     {
-        snapshot = dsptest::defaultSnapshot();
+        snapshot = snapshotAtDefaults();
         snapshot[pidx::TD_EQ_SOLO_A] = c.soloA ? 1.0f : 0.0f;
         snapshot[pidx::TD_EQ_SOLO_B] = c.soloB ? 1.0f : 0.0f;
         if (c.aLow)

@@ -23,7 +23,7 @@ TEST (DetectorRealtime, NoAllocationAcrossModesLookaheadChangesAndTheLaneStagesA
         addNoise (x, 0, x.size(), -20.0f);
         addClick (x, 100);
         std::vector<uint8_t> hard (1024), soft (1024);
-        auto snap = defaultSnapshot();
+        auto snap = snapshotAtDefaults();
         snap[pidx::TD_HOLD_A] = 20.0f;
 
         int longest = 0;
@@ -36,8 +36,9 @@ TEST (DetectorRealtime, NoAllocationAcrossModesLookaheadChangesAndTheLaneStagesA
             const float* ch[] = {x.data(), x.data()};
             d.processBlock (snap.data(), ch, 2, 1024, hard.data(), soft.data());
             splitter.computeGains (hard.data(), soft.data(), 1024, 1024, gains);
-            splitter.updateFades (snap.data(), 1024);
-            stage.process (lane, 1024, snap.data(), splitter.laneFade[0]);
+            const auto sanitised = SanitisedSnapshot::sanitiseInPlace (snap.data());
+            splitter.updateFades (sanitised, 1024);
+            stage.process (lane, 1024, sanitised, splitter.laneFade[0]);
             longest = std::max (longest, d.lookaheadSamples);
         }
         EXPECT_EQ (counter.count(), 0u) << rate;

@@ -2,6 +2,8 @@
 
 #include "dsp/TransientDetector.h"
 #include "params/ParameterTable.h"
+#include "support/Snapshots.h"
+#include "support/TestSignals.h"
 
 #include <array>
 #include <cmath>
@@ -14,14 +16,6 @@ namespace detector_test
 {
 using Snapshot = std::array<float, pidx::kNumParameters>;
 
-inline Snapshot defaultSnapshot()
-{
-    Snapshot s{};
-    for (size_t i = 0; i < s.size(); ++i)
-        s[i] = param_defaults[i];
-    return s;
-}
-
 inline float dbToGain (float dB)
 {
     return std::pow (10.0f, dB / 20.0f);
@@ -30,11 +24,13 @@ inline float dbToGain (float dB)
 /** Uniform white noise whose RMS is `dB` below full scale, fixed seed. */
 inline void addNoise (std::vector<float>& x, size_t from, size_t to, float dB, unsigned seed = 1)
 {
-    std::mt19937 rng (seed);
-    std::uniform_real_distribution<float> dist (-1.0f, 1.0f);
+    const auto end = std::min (to, x.size());
+    if (end <= from)
+        return;
+    const auto noise = test_signals::uniformNoise ((int)(end - from), -1.0f, 1.0f, seed);
     const float amplitude = dbToGain (dB) * std::sqrt (3.0f);
-    for (size_t i = from; i < std::min (to, x.size()); ++i)
-        x[i] += amplitude * dist (rng);
+    for (size_t i = from; i < end; ++i)
+        x[i] += amplitude * noise[i - from];
 }
 
 /** A click: a few samples of a decaying full-scale spike at `at`. */

@@ -1,5 +1,6 @@
 #include "SignalMeasure.h"
 #include "dsp/LaneOutputEq.h"
+#include "support/TestSignals.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,7 @@ constexpr float kRate = 48000.0f;
 /** Lane 1's parameter block of a default snapshot, with helpers to set the EQ up. */
 struct LaneEqFixture : ::testing::Test
 {
-    std::array<float, pidx::kNumParameters> snapshot = dsptest::defaultSnapshot();
+    std::array<float, pidx::kNumParameters> snapshot = snapshotAtDefaults();
     LaneOutputEq eq;
 
     LaneEqFixture()
@@ -56,12 +57,7 @@ struct LaneEqFixture : ::testing::Test
 
     std::vector<float> noise (int numSamples, unsigned seed = 7)
     {
-        std::mt19937 rng (seed);
-        std::uniform_real_distribution<float> dist (-1.0f, 1.0f);
-        std::vector<float> v ((size_t)numSamples);
-        for (auto& x : v)
-            x = dist (rng);
-        return v;
+        return test_signals::uniformNoise (numSamples, -1.0f, 1.0f, seed);
     }
 };
 } // namespace

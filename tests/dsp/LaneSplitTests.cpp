@@ -1,6 +1,7 @@
 #include "dsp/LaneGainStage.h"
 #include "dsp/LaneSplitter.h"
 #include "params/ParameterTable.h"
+#include "support/Snapshots.h"
 
 #include <gtest/gtest.h>
 
@@ -12,14 +13,6 @@
 namespace
 {
 constexpr double kRate = 48000.0;
-
-std::array<float, pidx::kNumParameters> defaults()
-{
-    std::array<float, pidx::kNumParameters> s{};
-    for (size_t i = 0; i < s.size(); ++i)
-        s[i] = param_defaults[i];
-    return s;
-}
 
 struct Gains
 {
@@ -155,14 +148,15 @@ TEST (LaneMuteSolo, TruthTable)
     };
     for (const auto& row : rows)
     {
-        auto snap = defaults();
+        auto snap = snapshotAtDefaults();
         for (int n = 1; n <= 3; ++n)
         {
             snap[pidx::lane (n, pidx::LANE_MUTE)] = row.mute[n - 1];
             snap[pidx::lane (n, pidx::LANE_SOLO)] = row.solo[n - 1];
         }
         for (int n = 1; n <= 3; ++n)
-            EXPECT_EQ (LaneSplitter::isLaneAudible (snap.data(), n), row.audible[n - 1])
+            EXPECT_EQ (LaneSplitter::isLaneAudible (SanitisedSnapshot::sanitiseInPlace (snap.data()), n),
+                       row.audible[n - 1])
                 << "lane " << n << " of row " << (&row - rows);
     }
 }
@@ -171,7 +165,7 @@ TEST (LaneMuteSolo, MutedLaneFadesOverThreeBlocksAndIsThenCleared)
 {
     LaneSplitter splitter;
     splitter.prepare (kRate);
-    auto snap = defaults();
+    auto snap = snapshotAtDefaults();
     snap[pidx::lane (2, pidx::LANE_MUTE)] = 0.0f;
     LaneGainStage stage (2, 2, kRate);
     stage.smoother.current = 1.0f;
@@ -180,14 +174,14 @@ TEST (LaneMuteSolo, MutedLaneFadesOverThreeBlocksAndIsThenCleared)
     const float expected[] = {1.0f - step, 1.0f - 2.0f * step, 0.0f, 0.0f};
     for (int block = 0; block < 4; ++block)
     {
-        splitter.updateFades (snap.data(), 512);
+        splitter.updateFades (SanitisedSnapshot::sanitiseInPlace (snap.data()), 512);
         EXPECT_NEAR (splitter.laneFade[1], expected[block], 1e-5f) << block;
         EXPECT_EQ (splitter.laneFade[0], 1.0f);
 
         juce::AudioBuffer<float> lane (2, 512);
         for (int c = 0; c < 2; ++c)
             juce::FloatVectorOperations::fill (lane.getWritePointer (c), 0.5f, 512);
-        stage.process (lane, 512, snap.data(), splitter.laneFade[1]);
+        stage.process (lane, 512, SanitisedSnapshot::sanitiseInPlace (snap.data()), splitter.laneFade[1]);
         if (expected[block] > 0.0f)
         {
             EXPECT_NEAR (lane.getSample (1, 0), 0.5f * expected[block], 1e-5f) << "one constant factor";
@@ -202,7 +196,7 @@ TEST (LaneMuteSolo, MutedLaneFadesOverThreeBlocksAndIsThenCleared)
 
     // Unmuting: back up by the same steps; reset makes every lane audible at once.
     snap[pidx::lane (2, pidx::LANE_MUTE)] = 1.0f;
-    splitter.updateFades (snap.data(), 512);
+    splitter.updateFades (SanitisedSnapshot::sanitiseInPlace (snap.data()), 512);
     EXPECT_NEAR (splitter.laneFade[1], step, 1e-6f);
     splitter.reset();
     EXPECT_EQ (splitter.laneFade[1], 1.0f);
@@ -210,14 +204,14 @@ TEST (LaneMuteSolo, MutedLaneFadesOverThreeBlocksAndIsThenCleared)
 
 TEST (LaneGain, GlidesToANewGainWithA50msTimeConstant)
 {
-    auto snap = defaults();
+    auto snap = snapshotAtDefaults();
     snap[pidx::lane (3, pidx::LANE_GAIN)] = -15.0f;
     LaneGainStage stage (3, 1, kRate);
 
     const int n = 2400;                       // 50 ms
     juce::AudioBuffer<float> lane (1, 2 * n); // work buffers are larger than the block
     juce::FloatVectorOperations::fill (lane.getWritePointer (0), 1.0f, 2 * n);
-    stage.process (lane, n, snap.data(), 1.0f);
+    stage.process (lane, n, SanitisedSnapshot::sanitiseInPlace (snap.data()), 1.0f);
     EXPECT_EQ (lane.getSample (0, n), 1.0f) << "only the block's samples";
 
     const float target = std::pow (10.0f, -0.75f);

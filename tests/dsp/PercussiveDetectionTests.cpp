@@ -19,7 +19,7 @@ std::vector<float> noiseBed (double seconds)
 /** Percussive parameters with the given lookahead in ms. */
 Snapshot percussive (float lookaheadMs)
 {
-    auto s = defaultSnapshot();
+    auto s = snapshotAtDefaults();
     s[pidx::TD_LOOKAHEAD] = lookaheadMs;
     return s;
 }

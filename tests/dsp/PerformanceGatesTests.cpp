@@ -86,14 +86,16 @@ TEST (PerformanceGates, HeldGatesReadAsOneInTheSnapshotWhilePerforming)
     std::vector<float> snapshot (pidx::kNumParameters, 0.0f);
     snapshot[(size_t)pidx::laneSend (3, 2)] = 0.7f;
     snapshot[pidx::GLOBAL_PERFORMANCE_MODE] = 1.0f;
-    PerformanceGates::applyToSnapshot (snapshot.data(), gates);
+    auto sanitised = SanitisedSnapshot::sanitiseInPlace (snapshot.data());
+    PerformanceGates::applyToSnapshot (sanitised, gates);
     EXPECT_EQ (snapshot[(size_t)pidx::laneSend (2, 0)], 1.0f);
     EXPECT_EQ (snapshot[(size_t)pidx::laneSend (3, 2)], 0.7f);
     EXPECT_EQ (snapshot[(size_t)pidx::laneSend (1, 0)], 0.0f);
 
     snapshot[(size_t)pidx::laneSend (2, 0)] = 0.0f;
     snapshot[pidx::GLOBAL_PERFORMANCE_MODE] = 0.5f;
-    PerformanceGates::applyToSnapshot (snapshot.data(), gates);
+    sanitised = SanitisedSnapshot::sanitiseInPlace (snapshot.data());
+    PerformanceGates::applyToSnapshot (sanitised, gates);
     EXPECT_EQ (snapshot[(size_t)pidx::laneSend (2, 0)], 0.0f);
 }
 } // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "params/ParameterTable.h"
+#include "support/Snapshots.h"
 
 #include <array>
 #include <cmath>
@@ -8,15 +9,6 @@
 
 namespace dsptest
 {
-/** A snapshot holding every parameter's default value. */
-inline std::array<float, pidx::kNumParameters> defaultSnapshot()
-{
-    std::array<float, pidx::kNumParameters> s{};
-    for (size_t i = 0; i < s.size(); ++i)
-        s[i] = param_defaults[i];
-    return s;
-}
-
 /** Gain in dB of a per-sample process at one frequency: a unit sine is run through it for
     `settleSeconds`, then a sine and cosine are fitted to the next `measureSeconds` of output by
     least squares, which is exact for a steady sine whatever the window length. */

@@ -34,7 +34,7 @@ Trace traceSustained (TransientDetector& d, const Snapshot& snap, const std::vec
 TEST (SustainedClassifier, PadFadingInGivesASoftEventWithThePartsTiming)
 {
     TransientDetector d (kRate);
-    auto snap = defaultSnapshot();
+    auto snap = snapshotAtDefaults();
     snap[pidx::TD_DETECTION_MODE] = 1.0f;
     snap[pidx::TD_LOOKAHEAD] = 0.0f;
 
@@ -76,7 +76,7 @@ TEST (SustainedClassifier, StartNeedsTheConfirmationTimeOfTenMilliseconds)
     // A plateau that steps straight to −3 dB (above 0.7 × both thresholds) with a rising envelope:
     // confirmation counts one per sample, so the start comes 10 ms after the conditions first hold.
     TransientDetector d (kRate);
-    auto snap = defaultSnapshot();
+    auto snap = snapshotAtDefaults();
     snap[pidx::TD_DETECTION_MODE] = 1.0f;
     snap[pidx::TD_LOOKAHEAD] = 0.0f;
     std::vector<float> x ((size_t)(1.0 * kRate), 0.0f);
@@ -107,7 +107,7 @@ TEST (SustainedClassifier, StartNeedsTheConfirmationTimeOfTenMilliseconds)
 TEST (AdaptiveClassifier, SteadyToneDriftsSustainedAndALoudSampleHoldsPercussiveFor300ms)
 {
     TransientDetector d (kRate);
-    auto snap = defaultSnapshot();
+    auto snap = snapshotAtDefaults();
     snap[pidx::TD_DETECTION_MODE] = 2.0f;
     snap[pidx::TD_LOOKAHEAD] = 0.0f;
 
@@ -155,7 +155,7 @@ TEST (AdaptiveClassifier, SteadyToneDriftsSustainedAndALoudSampleHoldsPercussive
 TEST (AdaptiveClassifier, ScoreIsFrozenBelowTheMinimumLevel)
 {
     TransientDetector d (kRate);
-    auto snap = defaultSnapshot();
+    auto snap = snapshotAtDefaults();
     snap[pidx::TD_DETECTION_MODE] = 2.0f;
     std::vector<float> quiet ((size_t)(1.0 * kRate), 0.0f);
     addPad (quiet, 0, quiet.size(), kRate, -66.0f, 0.001); // rms about 0.0004
@@ -166,7 +166,7 @@ TEST (AdaptiveClassifier, ScoreIsFrozenBelowTheMinimumLevel)
 TEST (AdaptiveClassifier, HardEventCarriesOverWhenTheSubStateTurnsSustained)
 {
     TransientDetector d (kRate);
-    auto snap = defaultSnapshot();
+    auto snap = snapshotAtDefaults();
     snap[pidx::TD_DETECTION_MODE] = 2.0f;
     snap[pidx::TD_LOOKAHEAD] = 0.0f;
     std::vector<float> warm ((size_t)(0.1 * kRate), 0.0f);

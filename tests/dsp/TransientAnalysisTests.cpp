@@ -24,7 +24,7 @@ TEST (TransientAnalysis, SeedsOnceFromTheFirstBlockWithSignal)
     for (const Row row : {Row{0.002f, 0.0006f}, Row{0.0005f, 0.0f}})
     {
         TransientDetector d (kRate);
-        const auto snap = defaultSnapshot();
+        const auto snap = snapshotAtDefaults();
         auto x = constantBlock (row.rms, 512); // a constant has RMS equal to its value
         const float* ch[] = {x.data()};
         d.beginBlock (snap.data(), ch, 1, 512);
@@ -41,7 +41,7 @@ TEST (TransientAnalysis, NonFiniteSamplesNeverReachTheSeed)
 {
     // One inf among ordinary samples: the block seeds from the finite part only.
     TransientDetector d (kRate);
-    const auto snap = defaultSnapshot();
+    const auto snap = snapshotAtDefaults();
     auto x = constantBlock (0.01f, 256);
     x[17] = std::numeric_limits<float>::infinity();
     x[99] = std::numeric_limits<float>::quiet_NaN();
@@ -56,7 +56,7 @@ TEST (TransientAnalysis, WorkingThresholdGlidesWithItsTimeConstantOnlyOnceWarm)
 {
     // Direct variant: after the warm-up a step from −6 dB to −20 dB glides with 3 ms per block.
     TransientDetector d (kRate);
-    auto snap = defaultSnapshot();
+    auto snap = snapshotAtDefaults();
     snap[pidx::TD_LOOKAHEAD] = 0.0f;
     std::vector<float> x ((size_t)(0.6 * kRate), 0.0f);
     addNoise (x, 0, x.size(), -50.0f);
@@ -73,7 +73,7 @@ TEST (TransientAnalysis, WorkingThresholdGlidesWithItsTimeConstantOnlyOnceWarm)
     // With the defaults (Percussive, 10 ms lookahead) the warm-up never runs down and the
     // working threshold takes every new value at the next block.
     TransientDetector withLookahead (kRate);
-    auto defaults = defaultSnapshot();
+    auto defaults = snapshotAtDefaults();
     runDetector (withLookahead, defaults, x, 441);
     defaults[pidx::TD_THRESHOLD_A] = -20.0f;
     runDetector (withLookahead, defaults, block, 441);
@@ -83,7 +83,7 @@ TEST (TransientAnalysis, WorkingThresholdGlidesWithItsTimeConstantOnlyOnceWarm)
 TEST (TransientAnalysis, NoiseFloorFollowsAToneFromItsFormulasAndSnapsDownAfterIt)
 {
     TransientDetector d (kRate);
-    auto snap = defaultSnapshot();
+    auto snap = snapshotAtDefaults();
     std::vector<float> x ((size_t)(2.0 * kRate), 0.0f);
     addNoise (x, 0, x.size(), -60.0f);
     addPad (x, (size_t)(0.5 * kRate), (size_t)(1.5 * kRate), kRate, -20.0f, 0.001);
@@ -116,7 +116,7 @@ TEST (TransientAnalysis, GarbageInputKeepsEveryStateFiniteAndTheDetectorRecovers
         for (const float lookahead : {0.0f, 10.0f})
         {
             TransientDetector d (kRate);
-            auto snap = defaultSnapshot();
+            auto snap = snapshotAtDefaults();
             snap[pidx::TD_DETECTION_MODE] = (float)mode;
             snap[pidx::TD_LOOKAHEAD] = lookahead;
 
@@ -180,7 +180,7 @@ TEST (TransientAnalysis, DetectionLevelsComeFromTheInstalledSource)
         const auto* probe = source.get();
         if (withSource)
             d.setDetectionLevelSource (std::move (source));
-        auto snap = defaultSnapshot();
+        auto snap = snapshotAtDefaults();
         snap[pidx::TD_DETECTION_MODE] = 1.0f;
         snap[pidx::TD_LOOKAHEAD] = 0.0f;
         std::vector<float> x ((size_t)(1.5 * kRate), 0.0f);

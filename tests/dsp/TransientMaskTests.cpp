@@ -36,7 +36,7 @@ TEST (TransientMasks, BlockSizesGiveIdenticalMasksWithHold)
     {
         for (const float lookahead : {0.0f, 10.0f})
         {
-            auto snap = defaultSnapshot();
+            auto snap = snapshotAtDefaults();
             snap[pidx::TD_DETECTION_MODE] = (float)mode;
             snap[pidx::TD_LOOKAHEAD] = lookahead;
             snap[pidx::TD_HOLD_A] = 30.0f;
@@ -66,7 +66,7 @@ TEST (TransientMasks, LookaheadDelaysSustainedAndAdaptiveDecisionsByExactlyL)
     const auto x = mixedMaterial (3.0);
     for (const int mode : {1, 2})
     {
-        auto direct = defaultSnapshot();
+        auto direct = snapshotAtDefaults();
         direct[pidx::TD_DETECTION_MODE] = (float)mode;
         direct[pidx::TD_LOOKAHEAD] = 0.0f;
         auto delayed = direct;
@@ -92,7 +92,7 @@ TEST (TransientMasks, LookaheadDelaysSustainedAndAdaptiveDecisionsByExactlyL)
 TEST (TransientMasks, HoldStretchesRunsAcrossBlocksAndSoftGivesWayToHard)
 {
     TransientDetector d (kRate);
-    auto snap = defaultSnapshot();
+    auto snap = snapshotAtDefaults();
     snap[pidx::TD_HOLD_A] = 10.0f; // 480 samples
     snap[pidx::TD_HOLD_B] = 20.0f; // 960 samples
 
@@ -120,7 +120,7 @@ TEST (TransientMasks, HoldStretchesRunsAcrossBlocksAndSoftGivesWayToHard)
     EXPECT_EQ (runLength (s2, 980), 960 - 780);
 
     // Both holds at 0: masks pass unchanged and the counters keep their values.
-    auto noHold = defaultSnapshot();
+    auto noHold = snapshotAtDefaults();
     TransientDetector f (kRate);
     f.hardHoldRemaining = 77;
     std::vector<uint8_t> h3 (64, 0), s3 (64, 0);

@@ -1,6 +1,6 @@
 #include "fx/ChopEffect.h"
 #include "fx/PitchShifter.h"
-#include "fx/ReverbEffect.h"
+#include "fx/reverb/ReverbEffect.h"
 
 #include "FxTestSignals.h"
 #include "support/AllocationCounter.h"

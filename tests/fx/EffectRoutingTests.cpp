@@ -54,7 +54,8 @@ struct RoutingRig
                         c, i, (c == 0 ? 1.0f : rightSign) * lanes[(size_t)lane](start + i));
 
         EffectRouting::Context ctx;
-        ctx.snapshot = snapshot.data();
+        auto sanitised = SanitisedSnapshot::sanitiseInPlace (snapshot.data());
+        ctx.snapshot = &sanitised;
         ctx.workBuffers = work.data();
         ctx.numChannels = 2;
         ctx.numSamples = kBlock;
@@ -169,11 +170,14 @@ TEST (EffectRouting, MasterLaneIndexRoundsHalvesAwayAndIgnoresNonFiniteValues)
                           {7.0f, 3},
                           {std::numeric_limits<float>::quiet_NaN(), 0},
                           {std::numeric_limits<float>::infinity(), 0}};
-    std::vector<float> snapshot (param_defaults.begin(), param_defaults.end());
+    auto snapshot = snapshotAtDefaults();
     for (const auto& c : cases)
     {
         snapshot[pidx::GLOBAL_SC_MASTER] = c.value;
-        EXPECT_EQ (EffectRouting::masterLaneFromSnapshot (snapshot.data()), c.lane) << c.value;
+        EXPECT_EQ (
+            EffectRouting::masterLaneFromSnapshot (SanitisedSnapshot::sanitiseInPlace (snapshot.data())),
+            c.lane)
+            << c.value;
     }
 }
 

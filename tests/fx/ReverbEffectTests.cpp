@@ -1,4 +1,4 @@
-#include "fx/ReverbEffect.h"
+#include "fx/reverb/ReverbEffect.h"
 
 #include "FxTestSignals.h"
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "plugin/PluginProcessor.h"
+#include "support/ProcessorLayout.h"
 
 #include <gtest/gtest.h>
 
@@ -34,18 +35,6 @@ inline void detectNothing (PluginProcessor& p)
 {
     setParameter (p, pidx::TD_THRESHOLD_A, 6.0f);
     setParameter (p, pidx::TD_THRESHOLD_B, 6.0f);
-}
-
-/** Main output (and input) mono or stereo; the extra buses enabled or disabled. */
-inline void setLayout (PluginProcessor& p, int channels, bool extraBusesOn)
-{
-    const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-    juce::AudioProcessor::BusesLayout layout;
-    layout.inputBuses.add (set);
-    layout.outputBuses.add (set);
-    for (int b = 0; b < 4; ++b)
-        layout.outputBuses.add (extraBusesOn ? set : juce::AudioChannelSet::disabled());
-    ASSERT_TRUE (p.setBusesLayout (layout));
 }
 
 /** Deterministic white noise in −0.5 … 0.5, a different sequence per channel. */

@@ -80,7 +80,7 @@ TEST (PluginProcessor, InstanceCountAndLastInstanceRelease)
     EXPECT_EQ (*released, before == 0 ? 1 : 0);
 }
 
-TEST (PluginProcessor, InstancesCreatedAndDestroyedOnManyThreadsAgreeOnTheLast)
+TEST (PluginProcessorThreads, InstancesCreatedAndDestroyedOnManyThreadsAgreeOnTheLast)
 {
     auto released = std::make_shared<std::atomic<int>> (0);
     SharedResources::addReleaseFunction ([released] { ++*released; });

@@ -34,7 +34,7 @@ void expectNumbered (const std::vector<float>& samples, const std::vector<bool>&
 }
 } // namespace
 
-TEST (VisualizerFifo, KeepsOrderDropsTheTailWhenFullAndWrapsAround)
+TEST (VisualizerFifoThreads, KeepsOrderDropsTheTailWhenFullAndWrapsAround)
 {
     auto fifo = std::make_unique<VisualizerFifo>();
     std::vector<float> samples;
@@ -57,7 +57,7 @@ TEST (VisualizerFifo, KeepsOrderDropsTheTailWhenFullAndWrapsAround)
     expectNumbered (samples, hard, soft, 500);
 }
 
-TEST (VisualizerHistory, CapacityIsFourSecondsWithinItsBounds)
+TEST (VisualizerHistoryThreads, CapacityIsFourSecondsWithinItsBounds)
 {
     const std::pair<double, int> cases[] = {{1000.0, 4096},     {44100.0, 176400},  {48000.0, 192000},
                                             {192000.0, 768000}, {200000.0, 768000}, {1.0e300, 768000}};
@@ -65,7 +65,7 @@ TEST (VisualizerHistory, CapacityIsFourSecondsWithinItsBounds)
         EXPECT_EQ (VisualizerHistory::capacityForSampleRate (rate), capacity) << rate;
 }
 
-TEST (VisualizerHistory, KeepsTheNewestEntriesAndTheirPositions)
+TEST (VisualizerHistoryThreads, KeepsTheNewestEntriesAndTheirPositions)
 {
     auto history = std::make_unique<VisualizerHistory>();
     history->setCapacity (4096);
@@ -103,7 +103,7 @@ TEST (VisualizerHistory, KeepsTheNewestEntriesAndTheirPositions)
     EXPECT_FALSE (history->readLatest (latest, 10));
 }
 
-TEST (VisualizerHistory, AReaderNeverTakesAHalfWrittenRing)
+TEST (VisualizerHistoryThreads, AReaderNeverTakesAHalfWrittenRing)
 {
     auto history = std::make_unique<VisualizerHistory>();
     history->setCapacity (4096);
@@ -119,7 +119,7 @@ TEST (VisualizerHistory, AReaderNeverTakesAHalfWrittenRing)
     EXPECT_TRUE (history->readLatest (latest, 100));
 }
 
-TEST (VisualizerHistory, RebuildsAndReadsOnOtherThreadsDoNotRace)
+TEST (VisualizerHistoryThreads, RebuildsAndReadsOnOtherThreadsDoNotRace)
 {
     // Prepare (a rebuild) and blocks (writes) alternate on one thread, as a host runs them; the
     // editor reads on another. Without exclusion the reader copies arrays being freed.
@@ -151,7 +151,7 @@ TEST (VisualizerHistory, RebuildsAndReadsOnOtherThreadsDoNotRace)
     EXPECT_TRUE (history->readLatest (latest, 512));
 }
 
-TEST (VisualizerFeed, EntriesAreTheDelayedMonoMixInOrder)
+TEST (VisualizerFeedThreads, EntriesAreTheDelayedMonoMixInOrder)
 {
     struct Case
     {
@@ -187,7 +187,7 @@ TEST (VisualizerFeed, EntriesAreTheDelayedMonoMixInOrder)
     }
 }
 
-TEST (VisualizerFeed, NothingIsWrittenWhileBypassed)
+TEST (VisualizerFeedThreads, NothingIsWrittenWhileBypassed)
 {
     auto p = makeProcessor (256);
     setParameter (*p, pidx::GLOBAL_BYPASS, 1.0f);
@@ -200,7 +200,7 @@ TEST (VisualizerFeed, NothingIsWrittenWhileBypassed)
     EXPECT_EQ (p->visualizerHistory.getValidCount(), 0);
 }
 
-TEST (VisualizerFeed, AClicksHardFlagArrivesAtTheIndexOfItsDelayedAudio)
+TEST (VisualizerFeedThreads, AClicksHardFlagArrivesAtTheIndexOfItsDelayedAudio)
 {
     // A quiet bed, then one loud click: with the 10 ms lookahead the click leaves the delay 480
     // samples later, and its hard flag must sit on that same visualizer entry.

@@ -6,14 +6,14 @@
 
 namespace
 {
-struct FlagFixture : ::testing::Test
+struct ChangeFlagThreads : ::testing::Test
 {
     TestProcessor processor;
     StateManager& sm = *processor.manager;
 };
 } // namespace
 
-TEST_F (FlagFixture, AStoredEditRaisesItsFlagsAndUpdatesTheMirror)
+TEST_F (ChangeFlagThreads, AStoredEditRaisesItsFlagsAndUpdatesTheMirror)
 {
     clearFlags (sm);
     sm.set_parameter_value (pidx::TD_SENSITIVITY_A, 42.5f);
@@ -24,7 +24,7 @@ TEST_F (FlagFixture, AStoredEditRaisesItsFlagsAndUpdatesTheMirror)
     EXPECT_FLOAT_EQ (sm.state_values.at ("TD_SENSITIVITY_A").load(), 42.5f);
 }
 
-TEST_F (FlagFixture, HostAutomationOnAnotherThreadRaisesTheSameFlags)
+TEST_F (ChangeFlagThreads, HostAutomationOnAnotherThreadRaisesTheSameFlags)
 {
     clearFlags (sm);
     auto* parameter = sm.apvts->getParameter (param_ids[pidx::TD_THRESHOLD_B]);
@@ -36,7 +36,7 @@ TEST_F (FlagFixture, HostAutomationOnAnotherThreadRaisesTheSameFlags)
     EXPECT_TRUE (sm.modified_flag.load());
 }
 
-TEST_F (FlagFixture, OnlyTheFirstChangeAfterTheModifiedMarkWasShownRedrawsThePresetBar)
+TEST_F (ChangeFlagThreads, OnlyTheFirstChangeAfterTheModifiedMarkWasShownRedrawsThePresetBar)
 {
     clearFlags (sm);
     sm.set_parameter_value (pidx::TD_SENSITIVITY_A, 1.0f);
@@ -45,7 +45,7 @@ TEST_F (FlagFixture, OnlyTheFirstChangeAfterTheModifiedMarkWasShownRedrawsThePre
     EXPECT_FALSE (sm.preset_display_dirty.load());
 }
 
-TEST_F (FlagFixture, PresetTreeChangesAndUnknownPropertiesRaiseNoParameterFlag)
+TEST_F (ChangeFlagThreads, PresetTreeChangesAndUnknownPropertiesRaiseNoParameterFlag)
 {
     clearFlags (sm);
     sm.set_state_property (sm.preset_state, StateIds::PRESET_NAME, "Other", nullptr);
@@ -61,7 +61,7 @@ TEST_F (FlagFixture, PresetTreeChangesAndUnknownPropertiesRaiseNoParameterFlag)
     EXPECT_EQ (sm.state_values.size(), entriesBefore);
 }
 
-TEST_F (FlagFixture, RegisteringTwiceKeepsOneEntryWithTheLatestCallback)
+TEST_F (ChangeFlagThreads, RegisteringTwiceKeepsOneEntryWithTheLatestCallback)
 {
     juce::Component component;
     int first = 0, second = 0;
@@ -81,7 +81,7 @@ TEST_F (FlagFixture, RegisteringTwiceKeepsOneEntryWithTheLatestCallback)
     EXPECT_TRUE (sm.component_registry[5].empty());
 }
 
-TEST (StateManagerLifetime, DestructionDropsRegisteredCallbacksAndIgnoresLateUnregisters)
+TEST (StateManagerLifetimeThreads, DestructionDropsRegisteredCallbacksAndIgnoresLateUnregisters)
 {
     auto processor = std::make_unique<TestProcessor>();
     juce::Component component;

@@ -26,7 +26,7 @@ void settle()
 }
 } // namespace
 
-TEST (FolderWatcher, ReportsChangesDirectlyInTheFolderOnlyAndNothingAfterRemoval)
+TEST (FolderWatcherThreads, ReportsChangesDirectlyInTheFolderOnlyAndNothingAfterRemoval)
 {
     TestProcessor processor;
     const auto folder = processor.root.getChildFile ("watched");
@@ -55,7 +55,7 @@ TEST (FolderWatcher, ReportsChangesDirectlyInTheFolderOnlyAndNothingAfterRemoval
     EXPECT_LT (FolderWatcher().addWatch (processor.root.getChildFile ("missing"), [] {}), 0);
 }
 
-TEST (FolderWatch, DeletingTheUserFolderWhileWatchedRecreatesIt)
+TEST (FolderWatchThreads, DeletingTheUserFolderWhileWatchedRecreatesIt)
 {
     TestProcessor processor;
     auto& sm = *processor.manager;
@@ -71,7 +71,7 @@ TEST (FolderWatch, DeletingTheUserFolderWhileWatchedRecreatesIt)
     sm.stop_watching();
 }
 
-TEST (FolderWatch, StartAndStopTwiceAreHarmlessAndAStoppedWatchDoesNothing)
+TEST (FolderWatchThreads, StartAndStopTwiceAreHarmlessAndAStoppedWatchDoesNothing)
 {
     TestProcessor processor;
     auto& sm = *processor.manager;

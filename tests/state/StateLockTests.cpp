@@ -29,7 +29,7 @@ bool otherThreadCanLock (StateManager& sm, bool exclusive)
 }
 } // namespace
 
-TEST (StateLock, NestedGuardsOfOneManagerTakeNothingAndKeepTheOuterMode)
+TEST (StateLockThreads, NestedGuardsOfOneManagerTakeNothingAndKeepTheOuterMode)
 {
     TestProcessor processor;
     auto& sm = *processor.manager;
@@ -48,7 +48,7 @@ TEST (StateLock, NestedGuardsOfOneManagerTakeNothingAndKeepTheOuterMode)
     EXPECT_TRUE (otherThreadCanLock (sm, true));
 }
 
-TEST (StateLock, SharedGuardsRunTogetherAndAnExclusiveOneWaitsForThem)
+TEST (StateLockThreads, SharedGuardsRunTogetherAndAnExclusiveOneWaitsForThem)
 {
     TestProcessor processor;
     auto& sm = *processor.manager;
@@ -74,7 +74,7 @@ TEST (StateLock, SharedGuardsRunTogetherAndAnExclusiveOneWaitsForThem)
     EXPECT_TRUE (otherThreadCanLock (sm, true));
 }
 
-TEST (StateLock, AGuardOfAnotherManagerLocksItAndHandsTheRecordBack)
+TEST (StateLockThreads, AGuardOfAnotherManagerLocksItAndHandsTheRecordBack)
 {
     TestProcessor first, second;
     auto* a = first.manager.get();
@@ -94,7 +94,7 @@ TEST (StateLock, AGuardOfAnotherManagerLocksItAndHandsTheRecordBack)
     EXPECT_FALSE (StateLock::noteNestedOrder (a, b));
 }
 
-TEST (StateLock, SettingAPropertyOfAnInvalidTreeDoesNothing)
+TEST (StateLockThreads, SettingAPropertyOfAnInvalidTreeDoesNothing)
 {
     TestProcessor processor;
     juce::ValueTree invalid;

@@ -5,7 +5,7 @@
 
 #include <thread>
 
-TEST (UpdateChecker, VersionValidation)
+TEST (UpdateCheckerThreads, VersionValidation)
 {
     struct Case { const char* text; int packed; };  // packed -1: refused
     const Case cases[] = {
@@ -24,7 +24,7 @@ TEST (UpdateChecker, VersionValidation)
     }
 }
 
-TEST (UpdateChecker, OnlyNewerAcceptableVersionsAreKeptAndAnnounced)
+TEST (UpdateCheckerThreads, OnlyNewerAcceptableVersionsAreKeptAndAnnounced)
 {
     int announced = 0;
     UpdateChecker checker ([&announced] { ++announced; }, {});
@@ -38,7 +38,7 @@ TEST (UpdateChecker, OnlyNewerAcceptableVersionsAreKeptAndAnnounced)
     EXPECT_EQ (checker.getLatestVersion(), "1.1.1");
 }
 
-TEST (UpdateChecker, RepliesAndAddresses)
+TEST (UpdateCheckerThreads, RepliesAndAddresses)
 {
     EXPECT_EQ (UpdateChecker::extractLatestVersion (R"({"latestVersion":"1.2.3","other":1})"), "1.2.3");
     EXPECT_EQ (UpdateChecker::extractLatestVersion (R"({"latestVersion":2})"), "2");
@@ -54,7 +54,7 @@ TEST (UpdateChecker, RepliesAndAddresses)
     EXPECT_FALSE (UpdateChecker::isUsableServerAddress ("https://"));
 }
 
-TEST (UpdateChecker, NoRequestWithoutAServerAddress)
+TEST (UpdateCheckerThreads, NoRequestWithoutAServerAddress)
 {
     UpdateChecker checker ([] {}, {});
     EXPECT_FALSE (checker.fetchLatestVersionAsync ([] (juce::String) {}));
@@ -62,7 +62,7 @@ TEST (UpdateChecker, NoRequestWithoutAServerAddress)
     EXPECT_FALSE (insecure.fetchLatestVersionAsync ([] (juce::String) {}));
 }
 
-TEST (UpdateChecker, DeletingTheCheckerMidRequestNeitherCrashesNorStalls)
+TEST (UpdateCheckerThreads, DeletingTheCheckerMidRequestNeitherCrashesNorStalls)
 {
     // A server that accepts the connection and never answers: the TLS handshake hangs.
     juce::StreamingSocket server;

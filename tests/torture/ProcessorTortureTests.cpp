@@ -5,6 +5,7 @@
 // bounded, and the audio thread must not allocate.
 #include "plugin/PluginProcessor.h"
 #include "support/AllocationCounter.h"
+#include "support/ProcessorLayout.h"
 
 #include <gtest/gtest.h>
 
@@ -113,17 +114,6 @@ void fillInput (juce::AudioBuffer<float>& buffer, int numSamples, Input input, j
     phase += numSamples;
 }
 
-void setLayout (PluginProcessor& p, bool stereo, bool extraBusesOn)
-{
-    const auto set = stereo ? juce::AudioChannelSet::stereo() : juce::AudioChannelSet::mono();
-    juce::AudioProcessor::BusesLayout layout;
-    layout.inputBuses.add (set);
-    layout.outputBuses.add (set);
-    for (int b = 0; b < 4; ++b)
-        layout.outputBuses.add (extraBusesOn ? set : juce::AudioChannelSet::disabled());
-    ASSERT_TRUE (p.setBusesLayout (layout));
-}
-
 class ProcessorTorture : public ::testing::TestWithParam<juce::int64>
 {
 };
@@ -146,7 +136,7 @@ TEST_P (ProcessorTorture, OutputStaysFiniteBoundedAndTheAudioThreadNeverAllocate
         const auto rate = kSampleRates[(size_t)random.nextInt ((int)kSampleRates.size())];
         const auto prepared = kPreparedSizes[(size_t)random.nextInt ((int)kPreparedSizes.size())];
         p.releaseResources();
-        setLayout (p, random.nextInt (4) != 0, random.nextBool());
+        setLayout (p, random.nextInt (4) != 0 ? 2 : 1, random.nextBool());
         p.prepareToPlay (rate, prepared);
         const auto channels = std::max (p.getTotalNumInputChannels(), p.getTotalNumOutputChannels());
         ASSERT_LE (channels, kMaxChannels);

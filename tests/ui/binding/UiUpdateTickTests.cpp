@@ -9,7 +9,7 @@
 
 namespace
 {
-struct TickFixture : ::testing::Test
+struct UiUpdateTickThreads : ::testing::Test
 {
     TestProcessor processor;
     StateManager& sm = *processor.manager;
@@ -38,7 +38,7 @@ struct TickFixture : ::testing::Test
 };
 } // namespace
 
-TEST_F (TickFixture, FortyDirtyIndicesAreHandledAsThirtyTwoThenEightRoundRobin)
+TEST_F (UiUpdateTickThreads, FortyDirtyIndicesAreHandledAsThirtyTwoThenEightRoundRobin)
 {
     clearFlags (sm);
     registerAll();
@@ -61,7 +61,7 @@ TEST_F (TickFixture, FortyDirtyIndicesAreHandledAsThirtyTwoThenEightRoundRobin)
     EXPECT_FALSE (sm.changed_flag.load());
 }
 
-TEST_F (TickFixture, AFullPassFindsTheLastIndexAndKeepsThePosition)
+TEST_F (UiUpdateTickThreads, AFullPassFindsTheLastIndexAndKeepsThePosition)
 {
     clearFlags (sm);
     registerAll();
@@ -73,7 +73,7 @@ TEST_F (TickFixture, AFullPassFindsTheLastIndexAndKeepsThePosition)
     EXPECT_FALSE (sm.changed_flag.load());
 }
 
-TEST_F (TickFixture, ACallbackThatUnregistersAnotherComponentStopsItsCall)
+TEST_F (UiUpdateTickThreads, ACallbackThatUnregistersAnotherComponentStopsItsCall)
 {
     clearFlags (sm);
     juce::Component a, b;
@@ -96,7 +96,7 @@ TEST_F (TickFixture, ACallbackThatUnregistersAnotherComponentStopsItsCall)
     EXPECT_EQ (aCalls + bCalls, 1);
 }
 
-TEST_F (TickFixture, TheModifiedMarkIsSetOnceAndListenersHearOnlyARealChange)
+TEST_F (UiUpdateTickThreads, TheModifiedMarkIsSetOnceAndListenersHearOnlyARealChange)
 {
     struct Counter : juce::ValueTree::Listener
     {
@@ -118,7 +118,7 @@ TEST_F (TickFixture, TheModifiedMarkIsSetOnceAndListenersHearOnlyARealChange)
     sm.preset_state.removeListener (&counter);
 }
 
-TEST_F (TickFixture, PresetNameUpdateNoticeAndGateHooksRunOnlyOnNews)
+TEST_F (UiUpdateTickThreads, PresetNameUpdateNoticeAndGateHooksRunOnlyOnNews)
 {
     int presetCalls = 0, noticeCalls = 0, sendCalls = 0;
     std::atomic<bool> destroyed{false};
@@ -156,7 +156,7 @@ TEST_F (TickFixture, PresetNameUpdateNoticeAndGateHooksRunOnlyOnNews)
     EXPECT_TRUE (sm.status_dirty.load()) << "nothing is consumed while the processor goes away";
 }
 
-TEST_F (TickFixture, ChangesFromAnotherThreadReachTheirCallbacksExactlyOnce)
+TEST_F (UiUpdateTickThreads, ChangesFromAnotherThreadReachTheirCallbacksExactlyOnce)
 {
     registerAll();
     UiUpdateTick tick (sm);

@@ -1,8 +1,8 @@
 // The reverb's 16-line network for one sample, eight lines side by side, for processors with AVX2.
 // Each operation is the one of the four-line path, lane by lane and in the same order (no fused
 // multiply-add: the functions are compiled for AVX2 alone), so both paths give the same result.
-#include "fx/ReverbEffect.h"
-#include "fx/ReverbTables.h"
+#include "fx/reverb/ReverbEffect.h"
+#include "fx/reverb/ReverbTables.h"
 
 #if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
 #define VORTELL_REVERB_WIDE 1

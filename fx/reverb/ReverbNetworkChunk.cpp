@@ -1,8 +1,8 @@
 // The reverb's line network over a chunk of up to 16 samples: the per-sample network, then the
 // chunk's line writes and extra output taps.
-#include "fx/ReverbEffect.h"
-#include "fx/ReverbTables.h"
-#include "fx/ReverbVec4.h"
+#include "fx/reverb/ReverbEffect.h"
+#include "fx/reverb/ReverbTables.h"
+#include "fx/reverb/ReverbVec4.h"
 
 using namespace reverb_tables;
 

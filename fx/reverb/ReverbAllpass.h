@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fx/ReverbVec4.h"
+#include "fx/reverb/ReverbVec4.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "fx/FxSlotParams.h"
-#include "fx/ReverbAllpass.h"
-#include "fx/ReverbOctaveShifter.h"
+#include "fx/reverb/ReverbAllpass.h"
+#include "fx/reverb/ReverbOctaveShifter.h"
 
 #include <array>
 #include <cstdint>
@@ -114,8 +114,9 @@ private:
     std::array<int, 8> earlyTaps{};
     std::array<int, 8> earlyDistances{};
 
-    // The network runs four lines side by side, so its state is kept line-parallel: one array per
-    // quantity, indexed by line. The delay lines share one allocation, as do their allpasses.
+    // The network runs eight lines side by side (four without AVX2), so its state is kept
+    // line-parallel: one array per quantity, indexed by line. The delay lines share one
+    // allocation, as do their allpasses.
     std::vector<float> lineStorage;
     alignas (16) std::array<int32_t, numLines> lineStarts{};
     alignas (16) std::array<int32_t, numLines> lineMasks{};

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fx/ReverbAllpass.h"
+#include "fx/reverb/ReverbAllpass.h"
 
 #include <array>
 #include <cmath>

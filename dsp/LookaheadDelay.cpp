@@ -1,4 +1,4 @@
-#include "plugin/LookaheadDelay.h"
+#include "dsp/LookaheadDelay.h"
 
 #include <algorithm>
 

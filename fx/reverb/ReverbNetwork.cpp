@@ -1,9 +1,9 @@
-// The reverb's 16-line network for one sample, four lines side by side. Every operation is the
-// scalar one of a line at a time, lane by lane and in the same order, so the result is the same
-// bit for bit.
-#include "fx/ReverbEffect.h"
-#include "fx/ReverbTables.h"
-#include "fx/ReverbVec4.h"
+// The reverb's 16-line network for one sample, four lines side by side: the path of processors
+// without AVX2 (ReverbNetworkWide.cpp runs eight). Every operation is the scalar one of a line at a
+// time, lane by lane and in the same order, so the result is the same bit for bit.
+#include "fx/reverb/ReverbEffect.h"
+#include "fx/reverb/ReverbTables.h"
+#include "fx/reverb/ReverbVec4.h"
 
 #include <cmath>
 

@@ -1,5 +1,7 @@
-#include "fx/ReverbEffect.h"
-#include "fx/ReverbTables.h"
+#include "fx/reverb/ReverbEffect.h"
+
+#include "dsp/DspMath.h"
+#include "fx/reverb/ReverbTables.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -285,15 +287,15 @@ void ReverbEffect::process (const float* inLeft, const float* inRight, float* ou
 
     // Parameters arrive sanitised from the snapshot; a stray NaN here would otherwise stay in the
     // smoothed values for good.
-    const float dryWet = clampForIndex (finiteOrZero (params.dryWet), 0.0f, 100.0f);
+    const float dryWet = clampForIndex (dspmath::finiteOr (params.dryWet, 0.0f), 0.0f, 100.0f);
     targetWet = std::pow (dryWet / 100.0f, 0.9f);
-    targetFeedback = 0.2f + 0.007f * finiteOrZero (params.feedback);
-    targetSize = finiteOrZero (params.size) / 100.0f;
-    targetDecay = finiteOrZero (params.decay) / 10000.0f;
-    targetWidth = finiteOrZero (params.width) / 100.0f;
+    targetFeedback = 0.2f + 0.007f * dspmath::finiteOr (params.feedback, 0.0f);
+    targetSize = dspmath::finiteOr (params.size, 0.0f) / 100.0f;
+    targetDecay = dspmath::finiteOr (params.decay, 0.0f) / 10000.0f;
+    targetWidth = dspmath::finiteOr (params.width, 0.0f) / 100.0f;
     if (sync)
     {
-        const int division = (int)clampForIndex (finiteOrZero (params.predelaySync), 0.0f, 12.0f);
+        const int division = (int)clampForIndex (dspmath::finiteOr (params.predelaySync, 0.0f), 0.0f, 12.0f);
         const double tempo = std::isfinite (bpm) ? std::max (bpm, 1.0) : 1.0;
         targetPredelayMs =
             division == 0 ? 0.0f
@@ -303,7 +305,7 @@ void ReverbEffect::process (const float* inLeft, const float* inRight, float* ou
     }
     else
     {
-        targetPredelayMs = finiteOrZero (params.predelay);
+        targetPredelayMs = dspmath::finiteOr (params.predelay, 0.0f);
     }
     mainLfoIncrement = kTwoPi * 0.3f / sampleRate;
 
@@ -314,8 +316,8 @@ void ReverbEffect::process (const float* inLeft, const float* inRight, float* ou
         {
             const float l = inLeft[i];
             const float r = inRight[i];
-            outLeft[i] = finiteOrZero (l);
-            outRight[i] = finiteOrZero (r);
+            outLeft[i] = dspmath::finiteOr (l, 0.0f);
+            outRight[i] = dspmath::finiteOr (r, 0.0f);
         }
         smoothedWet = 0.0f;
         return;
@@ -409,8 +411,8 @@ void ReverbEffect::processChunk (const float* inLeft, const float* inRight, floa
     // non-finite input sample counts as silence so that it cannot poison the network.
     for (int k = 0; k < n; ++k)
     {
-        dryLeft[k] = finiteOrZero (inLeft[k]);
-        dryRight[k] = finiteOrZero (inRight[k]);
+        dryLeft[k] = dspmath::finiteOr (inLeft[k], 0.0f);
+        dryRight[k] = dspmath::finiteOr (inRight[k], 0.0f);
     }
 
     // Only multiples of 16 and 64 matter, so the counter wraps at a power of two instead of
@@ -582,8 +584,8 @@ void ReverbEffect::processChunk (const float* inLeft, const float* inRight, floa
 
         const float yl = dryLeft[k] * (1.0f - wet[k]) + wet[k] * wetGain * left;
         const float yr = dryRight[k] * (1.0f - wet[k]) + wet[k] * wetGain * right;
-        outLeft[k] = finiteOrZero (yl);
-        outRight[k] = finiteOrZero (yr);
+        outLeft[k] = dspmath::finiteOr (yl, 0.0f);
+        outRight[k] = dspmath::finiteOr (yr, 0.0f);
     }
 
     // Each sample counts towards priming until the longest buffer has been written once; no read

@@ -80,10 +80,6 @@ inline float fastSin (float& phase) noexcept
     return sign * 16.0f * p / (5.0f * kPi * kPi - 4.0f * p);
 }
 
-inline float finiteOrZero (float v) noexcept
-{
-    return std::isfinite (v) ? v : 0.0f;
-}
 /** The network's per-line weights as vectors load them (aligned for eight lanes): injection gains,
     left/right output signs, lane numbers. */
 alignas (32) inline constexpr float kInjectionWeights[16] = {
