@@ -2,6 +2,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <vector>
+
 /** Shared pieces of the art generator: the one palette, the drawing helpers every picture uses and
     the pictures themselves. Every picture is drawn in its own design units and scaled, so 1× and
     2× images come from the same geometry. */
@@ -48,6 +50,7 @@ void drawLed (juce::Graphics& g, juce::Rectangle<float> area, bool lit);
 // The pictures, each at its stored pixel size.
 juce::Image background();
 juce::Image backgroundOverlay (const juce::Image& background);
+juce::Image preview (const juce::Image& background);
 juce::Image buttonStrip();
 juce::Image switchStrip();
 juce::Image muteStrip();
@@ -58,6 +61,16 @@ juce::Image knobStrip (int cell, juce::Colour arc);
 juce::Image ledOn();
 juce::Image undoRedo();
 juce::Image headphone();
+
+/** One image of the resources folder and the function that draws it. */
+struct Picture
+{
+    const char* fileName;
+    juce::Image (*draw)();
+};
+
+/** Every image the generator draws, in the order of the embedded resource list. */
+const std::vector<Picture>& pictures();
 
 /** The knob's value arc colour in the main strip and in the green variant. */
 inline juce::Colour knobArcColour()

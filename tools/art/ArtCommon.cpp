@@ -67,4 +67,22 @@ void drawLed (juce::Graphics& g, juce::Rectangle<float> area, bool lit)
     g.setColour (juce::Colours::white.withAlpha (lit ? 0.7f : 0.18f));
     g.fillEllipse (c.x - 0.14f * d, c.y - 0.25f * d, 0.16f * d, 0.1f * d);
 }
+const std::vector<Picture>& pictures()
+{
+    static const std::vector<Picture> all{
+        {"bg.png", background},
+        {"button_strip.png", buttonStrip},
+        {"switch_strip.png", switchStrip},
+        {"mute_strip.png", muteStrip},
+        {"solo_strip.png", soloStrip},
+        {"fxselect_strip.png", fxSelectStrip},
+        {"knob.png", knob},
+        {"fs_knob_strip.png", [] { return knobStrip (256, knobArcColour()); }},
+        {"fs_knobGREEN_strip.png", [] { return knobStrip (16, knobGreenArcColour()); }},
+        {"led_ON.png", ledOn},
+        {"undoredo.png", undoRedo},
+        {"hp-sym.png", headphone},
+    };
+    return all;
+}
 } // namespace Art

@@ -2,17 +2,10 @@
 
 #include <juce_events/juce_events.h>
 
-#include <functional>
 #include <iostream>
 
 namespace
 {
-struct Picture
-{
-    const char* fileName;
-    std::function<juce::Image()> draw;
-};
-
 int usage()
 {
     std::cerr << "usage: vortell_art <resources folder> [--overlay <png file>]\n";
@@ -21,7 +14,8 @@ int usage()
 } // namespace
 
 /** Draws every interface image into the resources folder; with --overlay it also writes the
-    background with the window's child bounds marked, to check the art against the layout. */
+    background with the window's child bounds marked, to check the art against the layout, and
+    beside it a preview of the window with the controls' pictures in place, at 2× and at 1×. */
 int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI gui;
@@ -41,22 +35,7 @@ int main (int argc, char** argv)
         return 1;
     }
 
-    juce::Image bg;
-    const Picture pictures[] = {
-        {"bg.png", [&bg] { return bg = Art::background(); }},
-        {"button_strip.png", Art::buttonStrip},
-        {"switch_strip.png", Art::switchStrip},
-        {"mute_strip.png", Art::muteStrip},
-        {"solo_strip.png", Art::soloStrip},
-        {"fxselect_strip.png", Art::fxSelectStrip},
-        {"knob.png", Art::knob},
-        {"fs_knob_strip.png", [] { return Art::knobStrip (256, Art::knobArcColour()); }},
-        {"fs_knobGREEN_strip.png", [] { return Art::knobStrip (16, Art::knobGreenArcColour()); }},
-        {"led_ON.png", Art::ledOn},
-        {"undoredo.png", Art::undoRedo},
-        {"hp-sym.png", Art::headphone},
-    };
-    for (const auto& picture : pictures)
+    for (const auto& picture : Art::pictures())
     {
         const auto file = folder.getChildFile (picture.fileName);
         const auto image = picture.draw();
@@ -68,10 +47,21 @@ int main (int argc, char** argv)
         std::cout << picture.fileName << "  " << image.getWidth() << " x " << image.getHeight() << "  "
                   << file.getSize() << " bytes\n";
     }
-    if (overlay != juce::File() && !Art::writePng (Art::backgroundOverlay (bg), overlay))
+    if (overlay != juce::File())
     {
-        std::cerr << "could not write " << overlay.getFullPathName() << "\n";
-        return 1;
+        const auto preview = overlay.getSiblingFile (overlay.getFileNameWithoutExtension() + "-preview.png");
+        const auto preview1x =
+            overlay.getSiblingFile (overlay.getFileNameWithoutExtension() + "-preview-1x.png");
+        const auto background = Art::background();
+        const auto window = Art::preview (background);
+        const auto window1x = window.rescaled (window.getWidth() / 2, window.getHeight() / 2,
+                                               juce::Graphics::highResamplingQuality);
+        if (!Art::writePng (Art::backgroundOverlay (background), overlay) ||
+            !Art::writePng (window, preview) || !Art::writePng (window1x, preview1x))
+        {
+            std::cerr << "could not write " << overlay.getFullPathName() << "\n";
+            return 1;
+        }
     }
     return 0;
 }
