@@ -50,6 +50,13 @@ target_compile_definitions(Vortell
         JucePlugin_LV2URI="${VORTELL_LV2_URI}"
         VORTELL_UPDATE_SERVER_URL="${VORTELL_UPDATE_SERVER_URL}")
 
+# The maker's web pages, opened from the interface; each empty by default.
+target_compile_definitions(Vortell
+    PUBLIC
+        VORTELL_HOME_PAGE_URL="${VORTELL_HOME_PAGE_URL}"
+        VORTELL_MANUALS_PAGE_URL="${VORTELL_MANUALS_PAGE_URL}"
+        VORTELL_PRODUCT_PAGE_URL="${VORTELL_PRODUCT_PAGE_URL}")
+
 target_link_libraries(Vortell
     PRIVATE
         juce::juce_audio_utils

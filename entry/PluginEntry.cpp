@@ -3,6 +3,7 @@
 // here for its editor, so neither folder includes the other.
 #include "plugin/EditorFactory.h"
 #include "plugin/PluginProcessor.h"
+#include "ui/editor/PluginEditor.h"
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
@@ -11,7 +12,5 @@ juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 
 juce::AudioProcessorEditor* createPluginEditor (PluginProcessor& processor)
 {
-    // The editor will be built here from processor.getEditorView(); hasEditor() says false until then.
-    juce::ignoreUnused (processor);
-    return nullptr;
+    return new AudioPluginAudioProcessorEditor (processor.getEditorView());
 }

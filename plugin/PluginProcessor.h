@@ -43,7 +43,7 @@ public:
     using juce::AudioProcessor::processBlockBypassed;
 
     /** False until the entry file's createPluginEditor makes a real editor. */
-    bool hasEditor() const override { return false; }
+    bool hasEditor() const override { return true; }
 
     /** Asks the entry file (which alone sees ui/) for the editor; see plugin/EditorFactory.h. */
     juce::AudioProcessorEditor* createEditor() override;

@@ -28,3 +28,22 @@ inline juce::Array<juce::AudioProcessorParameter*> pluginParameters (juce::Audio
             result.add (p);
     return result;
 }
+
+/** Loads the built LV2 bundle through JUCE's LV2 hosting, from the build folder itself (JUCE's LV2
+    host finds a plug-in by its URI among the bundles on the paths it was asked to search). */
+inline std::unique_ptr<juce::AudioPluginInstance> loadBuiltLv2 (double sampleRate = 48000.0, int blockSize = 512)
+{
+    juce::LV2PluginFormat format;
+    const juce::File bundle (VORTELL_LV2_PATH);
+    format.searchPathsForPlugins (juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()), false, false);
+
+    juce::OwnedArray<juce::PluginDescription> descriptions;
+    format.findAllTypesForFile (descriptions, VORTELL_LV2_URI);
+    if (descriptions.isEmpty())
+        return nullptr;
+
+    juce::String error;
+    auto instance = format.createInstanceFromDescription (*descriptions[0], sampleRate, blockSize, error);
+    EXPECT_TRUE (error.isEmpty()) << error;
+    return instance;
+}

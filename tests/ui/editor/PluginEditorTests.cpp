@@ -1,0 +1,246 @@
+#include "EditorTestSupport.h"
+#include "plugin/PluginProcessor.h"
+#include "ui/editor/PluginEditor.h"
+#include "ui/theme/KnobFrameCache.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace
+{
+using Rect = juce::Rectangle<int>;
+
+/** A processor and the window the host would get from it. */
+struct EditorFixture : ::testing::Test
+{
+    std::unique_ptr<PluginProcessor> processor = std::make_unique<PluginProcessor>();
+    StateManager& sm = *processor->stateManager;
+    std::unique_ptr<juce::AudioProcessorEditor> window{processor->createEditorIfNeeded()};
+
+    AudioPluginAudioProcessorEditor& editor()
+    {
+        return *dynamic_cast<AudioPluginAudioProcessorEditor*> (window.get());
+    }
+
+    ~EditorFixture() override
+    {
+        window.reset();
+        processor.reset();
+    }
+
+    /** A change from outside the window (host automation), then the window's next tick. */
+    void hostSets (ParameterIndex index, float value)
+    {
+        sm.set_parameter_value (index, value);
+        editor().runPendingUiUpdates();
+    }
+};
+
+/** Threads of this process whose name starts with `prefix` (Linux shortens names to 15 characters). */
+int countThreadsNamed (const juce::String& prefix)
+{
+    int count = 0;
+    for (const auto& entry : juce::RangedDirectoryIterator (juce::File ("/proc/self/task"), false, "*",
+                                                            juce::File::findDirectories))
+        if (entry.getFile().getChildFile ("comm").loadFileAsString().startsWith (prefix.substring (0, 15)))
+            ++count;
+    return count;
+}
+} // namespace
+
+TEST_F (EditorFixture, ChildrenSitAtTheirBoundsAt1000By750)
+{
+    ASSERT_NE (window, nullptr);
+    auto& e = editor();
+    EXPECT_EQ (e.getBounds(), Rect (0, 0, 1000, 750));
+
+    struct Case
+    {
+        const char* name;
+        juce::Component* child;
+        Rect bounds;
+    };
+    const Case cases[] = {
+        {"logo", &e.getLogoArea(), {60, 32, 120, 38}},
+        {"help", e.getHelpButton(), {41, 83, 16, 16}},
+        {"undo/redo", e.getUndoRedoButtons(), {62, 83, 32, 16}},
+        {"tap mode", e.getTapModeButton(), {517, 83, 65, 18}},
+        {"solo 1", e.getLane (0).solo.get(), {612, 128, 26, 26}},
+        {"mute 1", e.getLane (0).mute.get(), {612, 154, 26, 26}},
+        {"solo 2", e.getLane (1).solo.get(), {612, 209, 26, 26}},
+        {"mute 2", e.getLane (1).mute.get(), {612, 235, 26, 26}},
+        {"solo 3", e.getLane (2).solo.get(), {612, 290, 26, 26}},
+        {"mute 3", e.getLane (2).mute.get(), {612, 316, 26, 26}},
+        {"gain 1", e.getLane (0).gain.get(), {651, 129, 52, 52}},
+        {"gain 2", e.getLane (1).gain.get(), {651, 208, 52, 52}},
+        {"gain 3", e.getLane (2).gain.get(), {651, 289, 52, 52}},
+        {"send 1A", e.getLane (0).sends[0].get(), {718, 128, 55, 55}},
+        {"send 2B", e.getLane (1).sends[1].get(), {804, 207, 55, 55}},
+        {"send 3C", e.getLane (2).sends[2].get(), {890, 288, 55, 55}},
+        {"help panel", &e.getHelpButton()->getPanel(), {41, 104, 541, 293}},
+        {"input knob", e.getInputKnob(), {638, 462, 123, 123}},
+        {"output knob", e.getOutputKnob(), {835, 462, 123, 123}},
+        {"mix knob", e.getMixKnob(), {760, 554, 75, 75}},
+        {"meter", e.getMeter(), {621, 650, 352, 44}},
+        {"global panel", e.getGlobalControlPanel(), {617, 697, 356, 21}},
+    };
+    for (const auto& c : cases)
+    {
+        ASSERT_NE (c.child, nullptr) << c.name;
+        EXPECT_EQ (c.child->getBounds(), c.bounds) << c.name;
+        EXPECT_EQ (c.child->getParentComponent(), &e) << c.name;
+    }
+}
+
+TEST_F (EditorFixture, SnapshotShowsTheArtAndTheMeterBed)
+{
+    const auto shot = window->createComponentSnapshot (window->getLocalBounds(), true, 1.0f);
+    // Between the bed's edge and the meter: the bed's own fill.
+    EXPECT_EQ (shot.getPixelAt (617, 660), juce::Colour (0xff0a0a0a));
+
+    // The art, not the plain fallback fill, covers the window.
+    int fallbackPixels = 0;
+    for (int y = 5; y < 750; y += 37)
+        for (int x = 5; x < 1000; x += 41)
+            fallbackPixels += shot.getPixelAt (x, y) == juce::Colour (0xffc6c6c6) ? 1 : 0;
+    EXPECT_EQ (fallbackPixels, 0);
+    EXPECT_EQ (editor().getCachedBackground().getBounds(), Rect (0, 0, 1000, 750));
+}
+
+TEST_F (EditorFixture, BackgroundCacheFollowsThePhysicalScale)
+{
+    juce::Image target (juce::Image::ARGB, 2000, 1500, true);
+    {
+        juce::Graphics g (target);
+        g.addTransform (juce::AffineTransform::scale (2.0f));
+        editor().paint (g);
+    }
+    EXPECT_EQ (editor().getCachedBackground().getBounds(), Rect (0, 0, 2000, 1500));
+
+    // A zero-sized target keeps the cache as it is.
+    juce::Image tiny (juce::Image::ARGB, 1, 1, true);
+    {
+        juce::Graphics g (tiny);
+        g.addTransform (juce::AffineTransform::scale (0.0001f));
+        editor().paint (g);
+    }
+    EXPECT_EQ (editor().getCachedBackground().getBounds(), Rect (0, 0, 2000, 1500));
+}
+
+TEST_F (EditorFixture, PerformanceModeFromTheHostReachesTheTapButtonOnTheNextTick)
+{
+    auto* tap = editor().getTapModeButton();
+    EXPECT_FALSE (tap->performanceOn);
+    hostSets (pidx::GLOBAL_PERFORMANCE_MODE, 1.0f);
+    EXPECT_TRUE (tap->performanceOn);
+    hostSets (pidx::GLOBAL_PERFORMANCE_MODE, 0.0f);
+    EXPECT_FALSE (tap->performanceOn);
+}
+
+TEST_F (EditorFixture, SlotParametersAreWatchedWhileTheWindowIsOpen)
+{
+    const auto registered = [this] (ParameterIndex index)
+    {
+        const std::shared_lock<std::shared_mutex> lock (sm.registry_mutex);
+        return sm.component_registry[index].count (window.get()) == 1;
+    };
+    for (ParameterIndex index : {197u, 249u, 301u, 198u, 250u, 302u, 201u, 253u, 305u})
+        EXPECT_TRUE (registered (index)) << index;
+
+    // A type change and a wild type value run through the callbacks without harm.
+    hostSets (pidx::slot (1, pidx::FX_EFFECT), 3.0f);
+    sm.param_values[pidx::slot (1, pidx::FX_EFFECT)]->store (std::numeric_limits<float>::quiet_NaN());
+    sm.set_parameter_value (pidx::slot (1, pidx::FX_SYNC), 1.0f);
+    editor().runPendingUiUpdates();
+
+    window.reset();
+    for (ParameterIndex index : {197u, 249u, 301u, 198u, 250u, 302u, 201u, 253u, 305u})
+        EXPECT_FALSE (registered (index)) << index;
+}
+
+TEST_F (EditorFixture, BypassFromTheHostBlinksTheButtonOnTheNextTick)
+{
+    auto& bypass = editor().getGlobalControlPanel()->getBypassButton();
+    EXPECT_FALSE (bypass.isBlinking());
+    hostSets (pidx::GLOBAL_BYPASS, 1.0f);
+    EXPECT_TRUE (bypass.isBlinking());
+    hostSets (pidx::GLOBAL_BYPASS, 0.0f);
+    EXPECT_FALSE (bypass.isBlinking());
+    EXPECT_TRUE (bypass.isBrightPhase());
+}
+
+TEST_F (EditorFixture, AReceivedNewerVersionShowsTheNotice)
+{
+    auto* help = editor().getHelpButton();
+    sm.update_checker->handleReceivedVersion ("1.1.0");
+    editor().runPendingUiUpdates();
+    EXPECT_FALSE (help->isUpdateAvailable());
+    EXPECT_FALSE (help->getPanel().getUpdateButton().isVisible());
+
+    sm.update_checker->handleReceivedVersion ("1.2.0");
+    editor().runPendingUiUpdates();
+    EXPECT_TRUE (help->isUpdateAvailable());
+    EXPECT_EQ (help->getPanel().getUpdateButton().getButtonText(), "Update available: v1.2.0");
+
+    // A window opened later shows the stored version at once.
+    window.reset();
+    window.reset (processor->createEditorIfNeeded());
+    EXPECT_TRUE (editor().getHelpButton()->isUpdateAvailable());
+}
+
+TEST_F (EditorFixture, UndoButtonStepsBackThroughKnobEdits)
+{
+    sm.undo_manager.clearUndoHistory();
+    auto* knob = editor().getInputKnob();
+    const float start = sm.param_values[pidx::GLOBAL_INPUT_GAIN]->load();
+    std::vector<float> seen{start};
+    for (int i = 0; i < 3; ++i)
+    {
+        const auto down = mouseEventOn (*knob);
+        knob->mouseDown (down);
+        const auto drag = down.withNewPosition (down.position + juce::Point<float> (0.0f, -10.0f));
+        knob->mouseDrag (drag);
+        knob->mouseUp (drag);
+        sm.apvts->copyState(); // the value tree state's own timer would do this between gestures
+        seen.push_back (sm.param_values[pidx::GLOBAL_INPUT_GAIN]->load());
+        ASSERT_NE (seen.back(), seen[seen.size() - 2]);
+    }
+
+    auto& undo = editor().getUndoRedoButtons()->getUndoButton();
+    for (int i = 3; i > 0; --i)
+    {
+        click (undo);
+        EXPECT_EQ (sm.param_values[pidx::GLOBAL_INPUT_GAIN]->load(), seen[(size_t)i - 1]) << i;
+    }
+}
+
+TEST_F (EditorFixture, OpenCloseCyclesKeepOnePrerenderThreadAndRenewTheFolderWatch)
+{
+    window.reset();
+    for (int cycle = 0; cycle < 10; ++cycle)
+    {
+        sm.user_presets_folder.deleteRecursively();
+        window.reset (processor->createEditorIfNeeded());
+        EXPECT_NE (sm.watcher, nullptr) << cycle;
+        EXPECT_GE (sm.watch_id, 0) << cycle;
+        EXPECT_TRUE (sm.user_presets_folder.isDirectory()) << cycle;
+        // One thread for the process, whichever window started it; it ends once every frame is drawn.
+        EXPECT_TRUE (KnobFrameCache::hasPrerenderer()) << cycle;
+        EXPECT_LE (countThreadsNamed ("KnobFramePrerender"), 1) << cycle;
+        window.reset();
+        EXPECT_EQ (sm.watcher, nullptr) << cycle;
+    }
+}
+
+TEST_F (EditorFixture, ClosingWhileTheProcessorIsGoingLeavesItsStateAlone)
+{
+    auto* tap = editor().getTapModeButton();
+    processor->isBeingDestroyed = true;
+    editor().runPendingUiUpdates(); // does nothing from now on
+
+    window.reset();
+    EXPECT_NE (sm.watcher, nullptr); // left to the state manager's own teardown
+    const std::shared_lock<std::shared_mutex> lock (sm.registry_mutex);
+    EXPECT_EQ (sm.component_registry[pidx::GLOBAL_PERFORMANCE_MODE].count (tap), 1u);
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <functional>
+
+/** Opens the maker's web pages. The addresses are build settings, empty by default; only an
+    https:// address with a host is ever opened. Tests replace the opener so no browser starts. */
+namespace LinkLauncher
+{
+/** Opens a URL; returns whether it was handed on. */
+using Opener = std::function<bool (const juce::URL&)>;
+
+/** The maker's home page (the logo), manuals page and product page, as built. */
+juce::String homePage();
+juce::String manualsPage();
+juce::String productPage();
+
+/** Whether `address` would be opened: https:// with a host, no white space. */
+bool isUsable (const juce::String& address);
+
+/** Opens a usable address through the current opener; does nothing with any other. */
+bool open (const juce::String& address);
+
+/** Replaces the process-wide opener (message thread); an empty one restores the web browser.
+    Returns the previous opener. */
+Opener setOpener (Opener opener);
+} // namespace LinkLauncher

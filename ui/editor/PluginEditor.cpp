@@ -1,0 +1,342 @@
+#include "ui/editor/PluginEditor.h"
+
+#include "BinaryData.h"
+#include "ui/editor/EditorLayout.h"
+#include "ui/editor/LinkLauncher.h"
+
+namespace
+{
+const juce::Colour kFallbackFill{0xffc6c6c6};
+const juce::Colour kMeterBedFill{0xff0a0a0a}, kMeterBedOutline{0xff2a2a2a};
+
+/** The slot parameters whose changes show or re-sync a slot panel's controls. */
+constexpr ParameterIndex slotEffect (int slot)
+{
+    return pidx::slot (slot, pidx::FX_EFFECT);
+}
+constexpr ParameterIndex slotSync (int slot)
+{
+    return pidx::slot (slot, pidx::FX_SYNC);
+}
+constexpr ParameterIndex slotPitchMode (int slot)
+{
+    return pidx::slot (slot, pidx::FX_PITCH_HZ_MODE);
+}
+
+void placeIfPresent (juce::Component* child, juce::Rectangle<int> bounds)
+{
+    if (child != nullptr)
+        child->setBounds (bounds);
+}
+} // namespace
+
+AudioPluginAudioProcessorEditor::AudioPluginAudioProcessorEditor (const EditorView& viewToUse)
+    : juce::AudioProcessorEditor (viewToUse.getProcessor()), view (viewToUse),
+      stateManager (viewToUse.getStateManager())
+{
+    jassert (stateManager != nullptr);
+
+    // The User folder is watched while the window is open (the state manager creates it when missing).
+    stateManager->start_watching();
+
+    // The preset bar is built here.
+
+    inputKnob = std::make_unique<ParameterSlider> (stateManager, pidx::GLOBAL_INPUT_GAIN);
+    outputKnob = std::make_unique<ParameterSlider> (stateManager, pidx::GLOBAL_OUTPUT_GAIN);
+    mixKnob = std::make_unique<ParameterSlider> (stateManager, pidx::GLOBAL_MIX);
+    for (auto* knob : {inputKnob.get(), outputKnob.get(), mixKnob.get()})
+    {
+        addAndMakeVisible (*knob);
+        knob->largeFrames = true;
+    }
+
+    buildLaneControls();
+
+    tapModeButton = std::make_unique<TapModeButton> (stateManager);
+    addAndMakeVisible (*tapModeButton);
+    stateManager->register_component (pidx::GLOBAL_PERFORMANCE_MODE, tapModeButton.get(),
+                                      [this] { performanceModeChanged(); });
+
+    for (auto& lane : lanes)
+        for (auto& send : lane.sends)
+            send->gateCapable = true;
+
+    // The slot panels (each putting its controls straight into the editor), the four flow toggles,
+    // the visualizer with its threshold-line registrations and the threshold panel are built here,
+    // then wired: threshold grabs and popups, the panel's expansion and the popup-dismiss listener.
+    popupDismissListener.editor = this;
+    addMouseListener (&popupDismissListener, true);
+
+    for (int lane = 0; lane < 3; ++lane)
+    {
+        auto& controls = lanes[(size_t)lane];
+        const auto select = [this, lane] { selectLaneTab (lane + 1); };
+        const std::initializer_list<ParameterControl*> controlsOfLane{
+            controls.gain.get(),     controls.mute.get(),     controls.solo.get(),
+            controls.sends[0].get(), controls.sends[1].get(), controls.sends[2].get()};
+        for (auto* control : controlsOfLane)
+            control->onInteraction = select;
+    }
+
+    helpButton = std::make_unique<HelpButtonComponent>();
+    addAndMakeVisible (*helpButton);
+    addChildComponent (helpButton->getPanel());
+
+    undoRedoButtons = std::make_unique<UndoRedoButtons> (stateManager);
+    addAndMakeVisible (*undoRedoButtons);
+    tooltip = std::make_unique<PopUpTooltip>();
+    addChildComponent (*tooltip);
+    meter = std::make_unique<StereoMeter> (view);
+    addAndMakeVisible (*meter);
+    globalControlPanel = std::make_unique<GlobalControlPanel> (view);
+    addAndMakeVisible (*globalControlPanel);
+
+    registerParameterCallbacks();
+
+    // The knob frames are drawn ahead on a low-priority thread that outlives this window.
+    ParameterSlider::start_prerender_thread();
+
+    setOpaque (true);
+    setSize (baseWidth, baseHeight);
+    setColour (0, kFallbackFill);
+    setResizable (false, false);
+
+    UiUpdateTick::Hooks hooks;
+    hooks.updateNotice = [this] { refreshUpdateNotice(); };
+    hooks.sendButtons = [this] { repaintSendButtons(); };
+    // hooks.presetDisplay: the preset bar's name refresh, once the bar exists.
+    updateTick = std::make_unique<UiUpdateTick> (*stateManager, std::move (hooks), view);
+    startTimer (kTimerIntervalMs);
+
+    backgroundImage = juce::ImageCache::getFromMemory (BinaryData::bg_png, BinaryData::bg_pngSize);
+
+    addAndMakeVisible (logoArea);
+    logoArea.setMouseCursor (LinkLauncher::isUsable (LinkLauncher::homePage())
+                                 ? juce::MouseCursor::PointingHandCursor
+                                 : juce::MouseCursor::NormalCursor);
+    logoArea.addMouseListener (&logoListener, false);
+
+    refreshUpdateNotice();
+}
+
+AudioPluginAudioProcessorEditor::~AudioPluginAudioProcessorEditor()
+{
+    closing = true;
+    removeMouseListener (&popupDismissListener);
+    logoArea.removeMouseListener (&logoListener);
+    stopTimer();
+
+    // While the processor is going, its state manager tears the watch and the registry down itself.
+    const bool processorGoing = view.isBeingDestroyed();
+    if (!processorGoing)
+        stateManager->stop_watching();
+
+    // The visualizer is shut down here.
+    if (meter != nullptr)
+        meter->stop();
+
+    if (!processorGoing)
+        unregisterParameterCallbacks();
+
+    juce::ImageCache::releaseUnusedImages();
+}
+
+void AudioPluginAudioProcessorEditor::buildLaneControls()
+{
+    for (int n = 1; n <= 3; ++n)
+    {
+        auto& lane = lanes[(size_t)(n - 1)];
+        lane.gain = std::make_unique<ParameterSlider> (stateManager, pidx::lane (n, pidx::LANE_GAIN));
+        lane.mute = std::make_unique<MuteButton> (stateManager, pidx::lane (n, pidx::LANE_MUTE));
+        lane.solo = std::make_unique<SoloButton> (stateManager, pidx::lane (n, pidx::LANE_SOLO));
+        for (int slot = 0; slot < 3; ++slot)
+            lane.sends[(size_t)slot] =
+                std::make_unique<ParameterButton> (stateManager, pidx::laneSend (n, slot));
+
+        addAndMakeVisible (*lane.gain);
+        addAndMakeVisible (*lane.mute);
+        addAndMakeVisible (*lane.solo);
+        for (auto& send : lane.sends)
+            addAndMakeVisible (*send);
+    }
+}
+
+void AudioPluginAudioProcessorEditor::registerParameterCallbacks()
+{
+    for (int slot = 0; slot < 3; ++slot)
+        stateManager->register_component (slotEffect (slot), this, [this, slot] { slotTypeChanged (slot); });
+    for (int slot = 0; slot < 3; ++slot)
+        stateManager->register_component (slotSync (slot), this, [this, slot] { slotSyncChanged (slot); });
+    for (int slot = 0; slot < 3; ++slot)
+        stateManager->register_component (slotPitchMode (slot), this,
+                                          [this, slot] { slotSyncChanged (slot); });
+}
+
+void AudioPluginAudioProcessorEditor::unregisterParameterCallbacks()
+{
+    // The visualizer's threshold registrations are removed here.
+    if (tapModeButton != nullptr)
+        stateManager->unregister_component (pidx::GLOBAL_PERFORMANCE_MODE, tapModeButton.get());
+    for (int slot = 0; slot < 3; ++slot)
+        stateManager->unregister_component (slotEffect (slot), this);
+    for (int slot = 0; slot < 3; ++slot)
+        stateManager->unregister_component (slotSync (slot), this);
+    for (int slot = 0; slot < 3; ++slot)
+        stateManager->unregister_component (slotPitchMode (slot), this);
+}
+
+void AudioPluginAudioProcessorEditor::timerCallback()
+{
+    runPendingUiUpdates();
+}
+
+void AudioPluginAudioProcessorEditor::runPendingUiUpdates()
+{
+    updateTick->run (closing);
+}
+
+void AudioPluginAudioProcessorEditor::refreshUpdateNotice()
+{
+    if (stateManager->update_checker == nullptr || helpButton == nullptr)
+        return;
+    helpButton->setUpdateVersion (stateManager->update_checker->getLatestVersion());
+}
+
+void AudioPluginAudioProcessorEditor::performanceModeChanged()
+{
+    const bool on = stateManager->param_values[pidx::GLOBAL_PERFORMANCE_MODE]->load() > 0.5f;
+    if (tapModeButton != nullptr && on != tapModeButton->performanceOn)
+    {
+        tapModeButton->performanceOn = on;
+        tapModeButton->repaint();
+    }
+}
+
+void AudioPluginAudioProcessorEditor::slotTypeChanged (int slot)
+{
+    // The slot panel of `slot` shows the controls of its new effect here (updateVisibility).
+    juce::ignoreUnused (slot);
+}
+
+void AudioPluginAudioProcessorEditor::slotSyncChanged (int slot)
+{
+    const float typeValue = stateManager->param_values[slotEffect (slot)]->load();
+    const int type = std::isfinite (typeValue) ? (int)juce::jlimit (-1.0f, 9.0f, typeValue + 0.5f) : -1;
+    if (type < 0 || type > 8)
+        return;
+    // The slot panel's control set of `type` takes the slot's sync state here (setSynced).
+}
+
+void AudioPluginAudioProcessorEditor::selectLaneTab (int lane)
+{
+    // The threshold panel shows lane `lane` here (selectTab).
+    juce::ignoreUnused (lane);
+}
+
+void AudioPluginAudioProcessorEditor::repaintSendButtons()
+{
+    for (auto& lane : lanes)
+        for (auto& send : lane.sends)
+            if (send != nullptr)
+                send->repaint();
+}
+
+void AudioPluginAudioProcessorEditor::LogoMouseListener::mouseDown (const juce::MouseEvent&)
+{
+    LinkLauncher::open (LinkLauncher::homePage());
+}
+
+void AudioPluginAudioProcessorEditor::PopupDismissListener::mouseDown (const juce::MouseEvent& event)
+{
+    if (editor != nullptr)
+        editor->dismissVisualizerPopups (event);
+}
+
+void AudioPluginAudioProcessorEditor::dismissVisualizerPopups (const juce::MouseEvent& event)
+{
+    // Without the visualizer and its threshold panel there are no popups to dismiss. With them: a
+    // press inside the panel or the visualizer is theirs; any other press hides the visualizer's
+    // three popups and collapses the panel's EQ area.
+    juce::ignoreUnused (event);
+}
+
+//==============================================================================
+void AudioPluginAudioProcessorEditor::paint (juce::Graphics& g)
+{
+    if (backgroundImage.isValid())
+        paintBackground (g);
+    else
+        g.fillAll (findColour (0));
+
+    const auto bed = EditorLayout::compute (getWidth(), getHeight()).meterBed.toFloat();
+    g.setColour (kMeterBedFill);
+    g.fillRoundedRectangle (bed, 6.0f);
+    g.setColour (kMeterBedOutline);
+    g.drawRoundedRectangle (bed.getX() + 0.5f, bed.getY() + 0.5f, std::max (bed.getWidth() - 1.0f, 0.0f),
+                            std::max (bed.getHeight() - 1.0f, 0.0f), 6.0f, 1.0f);
+}
+
+void AudioPluginAudioProcessorEditor::paintBackground (juce::Graphics& g)
+{
+    const float s = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const int wp = juce::roundToInt (s * (float)getWidth()), hp = juce::roundToInt (s * (float)getHeight());
+
+    // A zero-sized target (a collapsed or not yet shown window) keeps whatever cache there is.
+    if (wp > 0 && hp > 0 &&
+        (!cachedBackground.isValid() || cachedBackground.getWidth() != wp ||
+         cachedBackground.getHeight() != hp))
+    {
+        cachedBackground = juce::Image (juce::Image::ARGB, wp, hp, true);
+        juce::Graphics cg (cachedBackground);
+        cg.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+        const float iw = (float)backgroundImage.getWidth(), ih = (float)backgroundImage.getHeight();
+        const float k = std::max ((float)wp / iw, (float)hp / ih);
+        cg.drawImageTransformed (backgroundImage,
+                                 juce::AffineTransform::scale (k).translated (((float)wp - k * iw) / 2.0f,
+                                                                              ((float)hp - k * ih) / 2.0f));
+    }
+
+    if (!cachedBackground.isValid())
+        return;
+
+    juce::Graphics::ScopedSaveState state (g);
+    g.addTransform (juce::AffineTransform::scale (1.0f / s));
+    g.drawImageAt (cachedBackground, 0, 0);
+}
+
+void AudioPluginAudioProcessorEditor::resized()
+{
+    const auto layout = EditorLayout::compute (getWidth(), getHeight());
+
+    // The preset bar takes layout.presetHeader here.
+    logoArea.setBounds (layout.logo);
+    placeIfPresent (helpButton.get(), layout.help);
+    placeIfPresent (undoRedoButtons.get(), layout.undoRedo);
+    placeIfPresent (tapModeButton.get(), layout.tapMode);
+
+    for (size_t n = 0; n < 3; ++n)
+    {
+        auto& lane = lanes[n];
+        const auto& bounds = layout.lanes[n];
+        placeIfPresent (lane.solo.get(), bounds.solo);
+        placeIfPresent (lane.mute.get(), bounds.mute);
+        placeIfPresent (lane.gain.get(), bounds.gain);
+        for (size_t slot = 0; slot < 3; ++slot)
+            placeIfPresent (lane.sends[slot].get(), bounds.sends[slot]);
+    }
+
+    // The visualizer and the threshold panel (brought to the front) take their bounds here; the
+    // help panel and the preset bar's overlays lie over the visualizer's area.
+    expandedPanelBounds = layout.visualizer;
+    if (helpButton != nullptr)
+        helpButton->getPanel().setBounds (layout.visualizer);
+
+    // The slot panels lay themselves out from layout.slotAreas, and the flow toggles take
+    // layout.flowABPanels … layout.flowBCDiagram here, followed by the panels' updateVisibility.
+
+    placeIfPresent (inputKnob.get(), layout.inputKnob);
+    placeIfPresent (outputKnob.get(), layout.outputKnob);
+    placeIfPresent (mixKnob.get(), layout.mixKnob);
+    placeIfPresent (meter.get(), layout.meter);
+    placeIfPresent (globalControlPanel.get(), layout.globalPanel);
+}
