@@ -4,6 +4,7 @@
 // A new picture is one line in a snapshot function: out.add ("folder/name", component).
 #include "ControlSnapshots.h"
 #include "SnapshotWriter.h"
+#include "VisualizerSnapshots.h"
 
 #include "state/StateTestSupport.h"
 
@@ -23,6 +24,7 @@ int main (int argc, char** argv)
         TestProcessor processor (presetsRoot);
         SnapshotWriter out (root);
         addControlSnapshots (out, *processor.manager);
+        addVisualizerSnapshots (out);
         ok = out.finish();
         std::cout << out.getWrittenFiles().size() << " pictures in " << root.getFullPathName() << "\n";
     }

@@ -113,6 +113,8 @@ void TransientVisualizer::paint (juce::Graphics& g)
         }
     }
 
+    // Images are drawn with the current colour's opacity: the dashes' must not dim the scale.
+    g.setOpacity (1.0f);
     if (scaleImage.isValid() && s > 0.0f)
         g.drawImageTransformed (scaleImage, juce::AffineTransform::scale (1.0f / s));
 }
@@ -157,9 +159,15 @@ void TransientVisualizer::updateScaleImage (float s)
             continue;
         g.setColour (markColour);
         g.drawLine (0.0f, y, 6.0f, y, 1.0f);
+        // The labels lie over the columns, often over light grey dots: a dark halo keeps them
+        // readable wherever the signal is.
+        const auto label = AmplitudeRange::scaleLabel (mark);
+        const auto box = juce::Rectangle<int> (8, (int)(y - 6.0f), 45, 12);
+        g.setColour (juce::Colours::black.withAlpha (0.7f));
+        for (auto offset : {juce::Point<int> (-1, 0), {1, 0}, {0, -1}, {0, 1}})
+            g.drawText (label, box + offset, juce::Justification::centredLeft, true);
         g.setColour (labelColour);
-        g.drawText (AmplitudeRange::scaleLabel (mark), 8, (int)(y - 6.0f), 45, 12,
-                    juce::Justification::centredLeft, true);
+        g.drawText (label, box, juce::Justification::centredLeft, true);
     }
 }
 
