@@ -5,6 +5,7 @@
 #include "ControlSnapshots.h"
 #include "EditorSnapshots.h"
 #include "SnapshotWriter.h"
+#include "VisualizerSnapshots.h"
 
 #include "state/StateTestSupport.h"
 
@@ -25,6 +26,7 @@ int main (int argc, char** argv)
         SnapshotWriter out (root);
         addControlSnapshots (out, *processor.manager);
         addEditorSnapshots (out);
+        addVisualizerSnapshots (out);
         ok = out.finish();
         std::cout << out.getWrittenFiles().size() << " pictures in " << root.getFullPathName() << "\n";
     }

@@ -3,6 +3,9 @@
 #include "BinaryData.h"
 #include "ui/editor/EditorLayout.h"
 #include "ui/editor/LinkLauncher.h"
+#include "ui/visualizer/AmpRangePopup.h"
+#include "ui/visualizer/SidechainSettings.h"
+#include "ui/visualizer/VisualizerSettingsPopup.h"
 
 namespace
 {
@@ -64,9 +67,32 @@ AudioPluginAudioProcessorEditor::AudioPluginAudioProcessorEditor (const EditorVi
             send->processorView = view; // held performance gates light the button
         }
 
-    // The slot panels (each putting its controls straight into the editor), the four flow toggles,
-    // the visualizer with its threshold-line registrations and the threshold panel are built here,
-    // then wired: threshold grabs and popups, the panel's expansion and the popup-dismiss listener.
+    // The slot panels (each putting its controls straight into the editor) and the four flow toggles
+    // are built here.
+    visualizer = std::make_unique<TransientVisualizer> (stateManager, view);
+    addAndMakeVisible (*visualizer);
+    for (auto index : {pidx::TD_THRESHOLD_A, pidx::TD_THRESHOLD_B})
+        stateManager->register_component (index, visualizer.get(), {});
+    // The threshold panel is built here.
+
+    // Wiring: a grabbed line selects its tab and an opened popup collapses the EQ area in the
+    // threshold panel (once it exists); an opened popup hides the visualizer's other two.
+    visualizer->onThresholdGrabbed = [this] (bool first) { selectLaneTab (first ? 1 : 2); };
+    visualizer->onSettingsPopupOpened = [this]
+    {
+        visualizer->getSidechainPopup()->setVisible (false);
+        visualizer->getAmpRangePopup()->setVisible (false);
+    };
+    visualizer->onSidechainPopupOpened = [this]
+    {
+        visualizer->getSettingsPopup()->setVisible (false);
+        visualizer->getAmpRangePopup()->setVisible (false);
+    };
+    visualizer->onAmpRangePopupOpened = [this]
+    {
+        visualizer->getSettingsPopup()->setVisible (false);
+        visualizer->getSidechainPopup()->setVisible (false);
+    };
     popupDismissListener.editor = this;
     addMouseListener (&popupDismissListener, true);
 
@@ -136,7 +162,8 @@ AudioPluginAudioProcessorEditor::~AudioPluginAudioProcessorEditor()
     if (!processorGoing)
         stateManager->stop_watching();
 
-    // The visualizer is shut down here.
+    if (visualizer != nullptr)
+        visualizer->shutdown();
     if (meter != nullptr)
         meter->stop();
 
@@ -179,7 +206,9 @@ void AudioPluginAudioProcessorEditor::registerParameterCallbacks()
 
 void AudioPluginAudioProcessorEditor::unregisterParameterCallbacks()
 {
-    // The visualizer's threshold registrations are removed here.
+    if (visualizer != nullptr)
+        for (auto index : {pidx::TD_THRESHOLD_A, pidx::TD_THRESHOLD_B})
+            stateManager->unregister_component (index, visualizer.get());
     if (tapModeButton != nullptr)
         stateManager->unregister_component (pidx::GLOBAL_PERFORMANCE_MODE, tapModeButton.get());
     for (int slot = 0; slot < 3; ++slot)
@@ -259,10 +288,16 @@ void AudioPluginAudioProcessorEditor::PopupDismissListener::mouseDown (const juc
 
 void AudioPluginAudioProcessorEditor::dismissVisualizerPopups (const juce::MouseEvent& event)
 {
-    // Without the visualizer and its threshold panel there are no popups to dismiss. With them: a
-    // press inside the panel or the visualizer is theirs; any other press hides the visualizer's
-    // three popups and collapses the panel's EQ area.
-    juce::ignoreUnused (event);
+    // A press inside the visualizer (or, once it exists, the threshold panel) is theirs; any other
+    // press hides the visualizer's three popups (and collapses the panel's EQ area).
+    if (visualizer == nullptr)
+        return;
+    for (auto* c = event.eventComponent; c != nullptr; c = c->getParentComponent())
+        if (c == visualizer.get())
+            return;
+    visualizer->getSettingsPopup()->setVisible (false);
+    visualizer->getSidechainPopup()->setVisible (false);
+    visualizer->getAmpRangePopup()->setVisible (false);
 }
 
 //==============================================================================
@@ -336,8 +371,9 @@ void AudioPluginAudioProcessorEditor::resized()
             placeIfPresent (lane.sends[slot].get(), bounds.sends[slot]);
     }
 
-    // The visualizer and the threshold panel (brought to the front) take their bounds here; the
-    // help panel and the preset bar's overlays lie over the visualizer's area.
+    // The threshold panel (brought to the front) takes its bounds after the visualizer's; the help
+    // panel and the preset bar's overlays lie over the visualizer's area.
+    placeIfPresent (visualizer.get(), layout.visualizer);
     expandedPanelBounds = layout.visualizer;
     if (helpButton != nullptr)
         helpButton->getPanel().setBounds (layout.visualizer);

@@ -11,6 +11,7 @@
 #include "ui/editor/HelpButtonComponent.h"
 #include "ui/editor/UndoRedoButtons.h"
 #include "ui/visualizer/StereoMeter.h"
+#include "ui/visualizer/TransientVisualizer.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -67,6 +68,7 @@ public:
     UndoRedoButtons* getUndoRedoButtons() const noexcept { return undoRedoButtons.get(); }
     StereoMeter* getMeter() const noexcept { return meter.get(); }
     GlobalControlPanel* getGlobalControlPanel() const noexcept { return globalControlPanel.get(); }
+    TransientVisualizer* getVisualizer() const noexcept { return visualizer.get(); }
     const juce::Image& getCachedBackground() const noexcept { return cachedBackground; }
 
 private:
@@ -103,7 +105,8 @@ private:
 
     // The preset bar (its own issue) sits here: std::unique_ptr<PresetHeader> presetHeader;
     std::unique_ptr<ParameterSlider> inputKnob, outputKnob, mixKnob;
-    // The visualizer and its threshold panel (their own issues) sit here.
+    std::unique_ptr<TransientVisualizer> visualizer;
+    // The threshold panel (its own issue) sits here.
     std::array<LaneControls, 3> lanes;
     std::unique_ptr<TapModeButton> tapModeButton;
     // The three effect slot panels and the four flow toggles (their own issues) sit here.

@@ -1,0 +1,153 @@
+#include "VisualizerTestSupport.h"
+
+#include "../ControlTestSupport.h"
+#include "ui/visualizer/AmpRangePopup.h"
+#include "ui/visualizer/SidechainSettings.h"
+#include "ui/visualizer/VisualizerSettingsPopup.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+/** A 541 × 304 visualizer over −70 … +6 dB: 4 pixels per dB, 0 dB on row 24. */
+struct InteractionFixture : ::testing::Test
+{
+    VisualizerSource source{48000.0};
+    std::unique_ptr<TransientVisualizer> v = source.make (541, 304);
+    MouseDriver mouse{*v};
+    GestureCounter gestures{source.processor};
+
+    int rowOf (float dB) const { return AmplitudeRange::rowOf (dB, v->getDisplayedRange(), v->getHeight()); }
+    float value (ParameterIndex index) const { return valueOf (source.sm, index); }
+};
+} // namespace
+
+TEST_F (InteractionFixture, DraggingAThresholdStopsAtTheOtherAndBracketsOneGesture)
+{
+    // Threshold 2 (−15 dB) dragged far above threshold 1 (−6 dB) stops at threshold 1.
+    mouse.press ({300, rowOf (-15.0f)});
+    EXPECT_TRUE (v->isDragging());
+    mouse.drag ({300, rowOf (-30.0f)});
+    EXPECT_NEAR (value (pidx::TD_THRESHOLD_B), -30.0f, 0.2f);
+    mouse.drag ({300, 0});
+    EXPECT_FLOAT_EQ (value (pidx::TD_THRESHOLD_B), value (pidx::TD_THRESHOLD_A));
+    mouse.release ({300, 0});
+    EXPECT_EQ (gestures.of (pidx::TD_THRESHOLD_B), std::make_pair (1, 1));
+
+    // Threshold 1 dragged below threshold 2 stops at threshold 2; beyond the bottom edge is the floor.
+    source.sm.set_parameter_value (pidx::TD_THRESHOLD_B, -40.0f);
+    v->pumpFrame();
+    mouse.press ({300, rowOf (-6.0f)});
+    mouse.drag ({300, 5000});
+    EXPECT_FLOAT_EQ (value (pidx::TD_THRESHOLD_A), -40.0f);
+    mouse.release ({300, 5000});
+    EXPECT_EQ (gestures.of (pidx::TD_THRESHOLD_A), std::make_pair (1, 1));
+}
+
+TEST_F (InteractionFixture, GrabbingPrefersThresholdTwoAndIgnoresFarClicks)
+{
+    std::vector<bool> grabbed;
+    v->onThresholdGrabbed = [&] (bool first) { grabbed.push_back (first); };
+
+    // Lines at −6 (row 48) and −14.8 (row 83): a click on row 66 is 17.5 pixels from both.
+    source.sm.set_parameter_value (pidx::TD_THRESHOLD_B, -14.8f);
+    v->pumpFrame();
+    ASSERT_EQ (rowOf (v->getThresholdBDb()), 83);
+    mouse.press ({300, 66});
+    mouse.release ({300, 66});
+    mouse.press ({300, rowOf (-6.0f) - 10});
+    mouse.release ({300, rowOf (-6.0f) - 10});
+    mouse.press ({300, 250}); // 20+ pixels from both: nothing
+    EXPECT_FALSE (v->isDragging());
+    EXPECT_EQ (grabbed, (std::vector<bool>{false, true}));
+}
+
+TEST_F (InteractionFixture, ADragStillOpenWhenTheWindowClosesEndsItsGesture)
+{
+    mouse.press ({300, rowOf (-6.0f)});
+    mouse.drag ({300, rowOf (-3.0f)});
+    v->shutdown();
+    EXPECT_EQ (gestures.of (pidx::TD_THRESHOLD_A), std::make_pair (1, 1));
+    v.reset();
+    EXPECT_EQ (gestures.of (pidx::TD_THRESHOLD_A), std::make_pair (1, 1));
+}
+
+TEST_F (InteractionFixture, TheScaleStripOpensTheAmpRangePopupInsideTheComponent)
+{
+    auto& popup = *v->getAmpRangePopup();
+    int opened = 0;
+    v->onAmpRangePopupOpened = [&] { ++opened; };
+
+    struct Case
+    {
+        juce::Point<int> click;
+        juce::Rectangle<int> bounds;
+    };
+    for (auto c : {Case{{20, 150}, {32, 69, 70, 162}}, Case{{20, 40}, {32, 0, 70, 162}},
+                   Case{{54, 300}, {66, 142, 70, 162}}})
+    {
+        popup.setVisible (false);
+        mouse.press (c.click);
+        EXPECT_TRUE (popup.isVisible());
+        EXPECT_EQ (popup.getBounds(), c.bounds);
+    }
+    EXPECT_EQ (opened, 3);
+
+    // Near the right edge of a narrow visualizer it stays inside.
+    v->setSize (60, 100);
+    popup.setVisible (false);
+    mouse.press ({50, 90});
+    EXPECT_EQ (popup.getBounds().getX(), 60 - 70);
+    EXPECT_EQ (popup.getBounds().getY(), 100 - 162);
+}
+
+TEST_F (InteractionFixture, ClicksOutsideOpenPopupsOnlyCloseThem)
+{
+    auto& settings = *v->getSettingsPopup();
+    auto& amp = *v->getAmpRangePopup();
+
+    // Strip click with the settings popup open: closes it and opens the amplitude range.
+    v->getSettingsButton()->onClick();
+    ASSERT_TRUE (settings.isVisible());
+    mouse.press ({20, 150});
+    EXPECT_FALSE (settings.isVisible());
+    EXPECT_TRUE (amp.isVisible());
+
+    // Strip click with the amplitude range open: only closes it.
+    mouse.press ({20, 150});
+    EXPECT_FALSE (amp.isVisible());
+
+    // A click on a line with a popup open closes the popup and grabs nothing.
+    v->getSCButton()->onClick();
+    mouse.press ({300, rowOf (-6.0f)});
+    EXPECT_FALSE (v->getSidechainPopup()->isVisible());
+    EXPECT_FALSE (v->isDragging());
+}
+
+TEST_F (InteractionFixture, OpeningOnePopupHidesTheOthersAndTheButtonsToggle)
+{
+    int settingsOpened = 0, sidechainOpened = 0;
+    v->onSettingsPopupOpened = [&] { ++settingsOpened; };
+    v->onSidechainPopupOpened = [&] { ++sidechainOpened; };
+    mouse.press ({20, 150});
+    ASSERT_TRUE (v->getAmpRangePopup()->isVisible());
+
+    v->getSCButton()->onClick();
+    EXPECT_TRUE (v->getSidechainPopup()->isVisible());
+    EXPECT_FALSE (v->getAmpRangePopup()->isVisible());
+    v->getSettingsButton()->onClick();
+    EXPECT_TRUE (v->getSettingsPopup()->isVisible());
+    EXPECT_FALSE (v->getSidechainPopup()->isVisible());
+    v->getSettingsButton()->onClick();
+    EXPECT_FALSE (v->getSettingsPopup()->isVisible());
+    EXPECT_EQ (settingsOpened, 1);
+    EXPECT_EQ (sidechainOpened, 1);
+}
+
+TEST_F (InteractionFixture, ChildrenAreLaidOutInTheBottomRightCorner)
+{
+    EXPECT_EQ (v->getSettingsButton()->getBounds(), juce::Rectangle<int> (517, 280, 24, 24));
+    EXPECT_EQ (v->getSCButton()->getBounds(), juce::Rectangle<int> (489, 280, 24, 24));
+    EXPECT_EQ (v->getSettingsPopup()->getBounds(), juce::Rectangle<int> (411, 189, 130, 89));
+    EXPECT_EQ (v->getSidechainPopup()->getBounds(), juce::Rectangle<int> (333, 183, 180, 95));
+}
