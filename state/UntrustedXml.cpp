@@ -79,30 +79,58 @@ bool isWellFormedUtf8 (const char* text, size_t size)
     return true;
 }
 
-/** Whether a character reference ("&#" and its digits) runs into the end of `text`. JUCE's parser
-    steps over the end of a hexadecimal one that no ';' closes and reads past the text. */
-bool endsInsideCharacterReference (const char* text, size_t size)
-{
-    for (size_t i = 0; i + 1 < size; ++i)
-    {
-        if (text[i] != '&' || text[i + 1] != '#')
-            continue;
-        auto j = i + 2;
-        if (j < size && (text[j] == 'x' || text[j] == 'X'))
-            ++j;
-        while (j < size && std::isxdigit (static_cast<unsigned char> (text[j])) != 0)
-            ++j;
-        if (j == size)
-            return true;
-    }
-    return false;
-}
-
 bool startsWith (const char* text, size_t size, size_t at, const char* prefix)
 {
     const auto length = std::strlen (prefix);
     return at + length <= size && std::memcmp (text + at, prefix, length) == 0;
 }
+
+/** Whether the reference starting at the '&' at `at` is a well-formed one: a predefined entity
+    or a decimal or hexadecimal character reference, closed by ';' within the text. */
+bool isWellFormedReference (const char* text, size_t size, size_t at)
+{
+    static const char* const predefined[] = { "&amp;", "&quot;", "&apos;", "&lt;", "&gt;" };
+    for (const auto* entity : predefined)
+        if (startsWith (text, size, at, entity))
+            return true;
+
+    if (!startsWith (text, size, at, "&#"))
+        return false;
+
+    auto j = at + 2;
+    const bool hex = j < size && (text[j] == 'x' || text[j] == 'X');
+    if (hex)
+        ++j;
+
+    const auto digitsStart = j;
+    while (j < size && (hex ? std::isxdigit (static_cast<unsigned char> (text[j])) != 0
+                            : std::isdigit (static_cast<unsigned char> (text[j])) != 0))
+        ++j;
+
+    const auto digits = j - digitsStart;
+    return digits > 0 && digits <= (hex ? 8u : 12u) && j < size && text[j] == ';';
+}
+
+/** Whether an '&' outside comments and CDATA sections starts anything but a well-formed reference.
+    Such text is not well-formed XML, and JUCE's parser, given a broken or unterminated reference,
+    steps past the end of the text. The plug-in's own files never contain one. */
+bool hasMalformedReference (const char* text, size_t size)
+{
+    size_t i = 0;
+    while (i < size)
+    {
+        if (startsWith (text, size, i, "<!--"))
+            i = skipPast (text, size, i + 4, "-->");
+        else if (startsWith (text, size, i, "<![CDATA["))
+            i = skipPast (text, size, i + 9, "]]>");
+        else if (text[i] == '&' && !isWellFormedReference (text, size, i))
+            return true;
+        else
+            ++i;
+    }
+    return false;
+}
+
 } // namespace
 
 bool nestsDeeperThan (const char* text, size_t size, int maxDepth)
@@ -171,7 +199,7 @@ std::unique_ptr<juce::XmlElement> parse (const juce::String& text)
 
     if (!isWellFormedUtf8 (text.toRawUTF8(), numBytes) ||
         nestsDeeperThan (text.toRawUTF8(), numBytes, kMaxDepth) ||
-        endsInsideCharacterReference (text.toRawUTF8(), numBytes) ||
+        hasMalformedReference (text.toRawUTF8(), numBytes) ||
         hasProcessingInstructionBeyondDeclaration (text))
         return nullptr;
 

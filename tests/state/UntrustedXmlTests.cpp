@@ -36,12 +36,19 @@ TEST (UntrustedXml, RefusesDeclarationsAndParsesPlainDocuments)
     EXPECT_EQ (element->getStringAttribute ("v"), "<1>");
 }
 
-// Found by fuzzing settings.xml: the parser read past the end of the text.
-TEST (UntrustedXml, TextEndingInsideACharacterReferenceIsRefused)
+// Found by fuzzing settings.xml: given a broken or unterminated reference, the parser read past
+// the end of the text. Any '&' that does not start a well-formed reference is refused.
+TEST (UntrustedXml, TextWithABrokenReferenceIsRefused)
 {
-    for (const auto* text :
-         {"<ASP><Chi<Segs c0av<o&#x", "<a>&#x", "<a>&#X1F6", "<a b='&#x41", "<a>&#", "<a>&#12"})
+    for (const auto* text : { "<ASP><Chi<Segs c0av<o&#x", "<a>&#x", "<a>&#X1F6", "<a b='&#x41", "<a>&#",
+                              "<a>&#12", "<a>x &</a>", "<a>&foo;</a>", "<a>&#;</a>", "<a>&#x;</a>",
+                              "<a>&#123456789012345;</a>", "<a b=\"&amp\"/>",
+                              "<S1>21>2e#&<SP-->setS &#X8;s=\" &#X8;s\">4t;-n-e>#&4;&&quot;&e#&4t;"
+                              "-n-e#&4;&&&&<=\" &#Sett&" })
         EXPECT_EQ (UntrustedXml::parse (text), nullptr) << text;
+
+    // Comments and CDATA sections may hold a bare '&'.
+    EXPECT_NE (UntrustedXml::parse ("<a><!-- a & b --><![CDATA[x & y]]></a>"), nullptr);
 
     const auto element = UntrustedXml::parse ("<a b=\"&#x41;&#66;\">&#x43;</a>");
     ASSERT_NE (element, nullptr);
