@@ -63,7 +63,7 @@ void SettingsButton::paint (juce::Graphics& g)
 
 //==============================================================================
 VisualizerSettingsPopup::VisualizerSettingsPopup (StateManager* manager)
-    : VisualizerPopup ("Settings", true), stateManager (manager)
+    : VisualizerPopup ("Settings", true)
 {
     modeRow = std::make_unique<TextParamSlider> (manager, pidx::TD_DETECTION_MODE);
     lookaheadRow = std::make_unique<TextParamSlider> (manager, pidx::TD_LOOKAHEAD);

@@ -45,6 +45,5 @@ public:
     void resized() override;
 
 private:
-    StateManager* stateManager;
     std::unique_ptr<TextParamSlider> modeRow, lookaheadRow, zoomRow;
 };
