@@ -10,7 +10,7 @@ packages=(
     libfreetype-dev libfontconfig1-dev libcurl4-openssl-dev libasound2-dev libgtk-3-dev
     libgtest-dev googletest libbenchmark-dev
     fonts-dejavu-core fonts-dejavu-extra
-    xvfb xauth openbox
+    xvfb xauth openbox xdotool x11-apps wmctrl
     clang libclang-rt-14-dev llvm-14
 )
 missing=()
