@@ -37,6 +37,7 @@ file(GLOB_RECURSE VORTELL_SOURCES CONFIGURE_DEPENDS
     ${CMAKE_SOURCE_DIR}/entry/*.cpp
     ${CMAKE_SOURCE_DIR}/ui/*.cpp)
 target_sources(Vortell PRIVATE ${VORTELL_SOURCES})
+vortell_precompile_headers(Vortell)
 target_include_directories(Vortell PUBLIC ${CMAKE_SOURCE_DIR})
 
 target_compile_definitions(Vortell

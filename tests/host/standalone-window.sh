@@ -22,10 +22,22 @@ fail() {
 
 window=$(timeout 60 xdotool search --sync --onlyvisible --pid "$app_pid" --name "VORTELL" 2>/dev/null | head -n 1)
 [ -n "$window" ] || fail "no window appeared within 60 s"
-# Let the first paints and the interface's first ticks happen.
-sleep 3
-xwd -id "$window" -silent >"$out/window.xwd" || fail "xwd could not capture the window"
-"$checker" "$out/window.xwd" "$out" || fail "the screenshot does not show the editor"
+# The first paints and the interface's first ticks take a moment, longer on a loaded machine:
+# a few captures, a second or two apart, until one shows the editor.
+shown=no
+for attempt in 1 2 3 4 5; do
+    sleep 2
+    if ! xwd -id "$window" -silent >"$out/window.xwd" 2>"$out/xwd.log"; then
+        echo "capture $attempt: xwd failed: $(cat "$out/xwd.log")"
+        continue
+    fi
+    if "$checker" "$out/window.xwd" "$out"; then
+        shown=yes
+        break
+    fi
+    echo "capture $attempt: not the editor yet ($(wc -c <"$out/window.xwd") bytes)"
+done
+[ "$shown" = yes ] || fail "no screenshot showed the editor"
 
 wmctrl -i -c "$window" || fail "the window manager could not ask the window to close"
 for _ in 1 2 3 4 5 6 7 8 9 10; do

@@ -50,7 +50,10 @@ std::optional<juce::Image> readXwd (const juce::File& file)
 {
     juce::MemoryBlock data;
     if (!file.loadFileAsData (data) || data.getSize() < 100)
+    {
+        std::cerr << "no picture in the file\n";
         return std::nullopt;
+    }
 
     juce::uint32 field[25];
     for (size_t i = 0; i < 25; ++i)
@@ -63,11 +66,18 @@ std::optional<juce::Image> readXwd (const juce::File& file)
     if (format != zPixmap || visualClass != trueColour || (bitsPerPixel != 32 && bitsPerPixel != 24) ||
         width == 0 || height == 0 || width > 16384 || height > 16384 ||
         bytesPerLine < width * bitsPerPixel / 8)
+    {
+        std::cerr << "not a true-colour picture: format " << format << ", visual class " << visualClass
+                  << ", " << bitsPerPixel << " bits per pixel, " << width << " x " << height << "\n";
         return std::nullopt;
+    }
 
     const auto pixelsStart = (juce::uint64)headerSize + (juce::uint64)colours * 12;
     if (pixelsStart + (juce::uint64)bytesPerLine * height > data.getSize())
+    {
+        std::cerr << "the picture is cut short: " << data.getSize() << " bytes\n";
         return std::nullopt;
+    }
 
     juce::Image image (juce::Image::RGB, (int)width, (int)height, false);
     juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
