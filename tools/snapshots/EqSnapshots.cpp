@@ -5,15 +5,14 @@
 #include "ui/controls/PopUpTooltip.h"
 #include "ui/editor/PluginEditor.h"
 #include "ui/eq/VisualizerParamsPanel.h"
-#include "ui/visualizer/DrumPattern.h"
 #include "ui/visualizer/VisualizerTestSupport.h"
 
 namespace
 {
-/** The visualizer with the panel over it, at the editor's sizes, in a stand-in for the editor. */
+/** The visualizer (quiet) with the panel over it, at the editor's sizes, in a stand-in for the editor. */
 struct Scene : juce::Component, PopUpTooltip::Host
 {
-    Scene() : source (48000.0), drums (48000.0)
+    Scene() : source (48000.0)
     {
         visualizer = std::make_unique<TransientVisualizer> (&source.sm, source.view(), false);
         panel = std::make_unique<VisualizerParamsPanel> (&source.sm, source.view());
@@ -29,17 +28,6 @@ struct Scene : juce::Component, PopUpTooltip::Host
 
     PopUpTooltip* getPopUpTooltip() override { return &tooltip; }
 
-    void play (double seconds)
-    {
-        for (int frame = 0; frame < (int)(seconds * 60.0); ++frame)
-        {
-            drums.next();
-            source.fifo.push (drums.samples.data(), drums.hard.data(), drums.soft.data(), drums.perFrame);
-            visualizer->pumpFrame();
-            visualizer->renderPass();
-        }
-    }
-
     void set (ParameterIndex index, float value) { source.sm.set_parameter_value (index, value); }
 
     /** Runs every registered callback, as the window's update pass would. */
@@ -54,7 +42,6 @@ struct Scene : juce::Component, PopUpTooltip::Host
     }
 
     VisualizerSource source;
-    DrumPattern drums;
     std::unique_ptr<TransientVisualizer> visualizer;
     std::unique_ptr<VisualizerParamsPanel> panel;
     PopUpTooltip tooltip;
@@ -94,7 +81,6 @@ void addEqSnapshots (SnapshotWriter& out)
 {
     {
         Scene s;
-        s.play (3.0);
         out.add ("eq/panel_collapsed", s);
         move (s.panel->getArrowButton(), {30, 10});
         s.panel->getArrowButton().mouseEnter (mouseEventAt (s.panel->getArrowButton(), {30, 10}, {}));

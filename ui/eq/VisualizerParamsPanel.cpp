@@ -282,10 +282,11 @@ bool VisualizerParamsPanel::hitTest (int x, int y)
 
 void VisualizerParamsPanel::paint (juce::Graphics& g)
 {
-    // Expanded, the panel hides the moving picture below it behind a dark veil.
+    // Expanded, the panel hides the moving picture below it: its scale labels would otherwise
+    // show through the editors' translucent backgrounds.
     if (expanded)
     {
-        g.setColour (juce::Colour (0xe0141414));
+        g.setColour (juce::Colour (0xff141414));
         g.fillRoundedRectangle (getLocalBounds().toFloat(), 4.0f);
     }
 }
