@@ -3,6 +3,7 @@
 #include "dsp/SvfCascade.h"
 #include "params/ParameterTable.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -218,4 +219,37 @@ void designCutFilter (CutFilter& filter, float frequencyHz, float q, float sampl
 
     if (filter.hasFirstOrder)
         filter.firstOrderCoeff = g / (1.0f + g);
+}
+
+float evaluationFrequency (float frequencyHz, float sampleRate) noexcept
+{
+    const float ceiling = 0.4999f * sampleRate;
+    if (!(frequencyHz > 0.0f))
+        return 0.0f;
+    return frequencyHz < ceiling ? frequencyHz : ceiling;
+}
+
+double cutFilterMagnitude (const CutFilter& filter, bool highPass, double w) noexcept
+{
+    double m = 1.0;
+
+    if (filter.hasFirstOrder)
+    {
+        // The one-pole step keeps g / (1 + g); its g is recovered from that.
+        const double c = filter.firstOrderCoeff;
+        const double v = w * (1.0 - c) / c;
+        m = (highPass ? v : 1.0) / std::sqrt (1.0 + v * v);
+    }
+
+    for (int i = 0; i < filter.numSections; ++i)
+    {
+        const auto& s = filter.sections[(size_t)i];
+        const double v = w / (double)s.g;
+        const double v2 = v * v;
+        const double k = s.k;
+        const double den = std::sqrt ((1.0 - v2) * (1.0 - v2) + k * k * v2);
+        m *= (highPass ? v2 : 1.0) / std::max (den, 1.0e-300);
+    }
+
+    return m;
 }

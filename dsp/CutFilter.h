@@ -132,3 +132,12 @@ float clampQ (float q) noexcept;
     The first section takes q (unless the slope is the 16-section brickwall); every further
     section has Q 0.707. States are left untouched. */
 void designCutFilter (CutFilter& filter, float frequencyHz, float q, float sampleRate) noexcept;
+
+/** The highest frequency a response is evaluated at: just under half the sample rate, where the
+    pre-warped frequency tan(π · f / sampleRate) is still finite. */
+float evaluationFrequency (float frequencyHz, float sampleRate) noexcept;
+
+/** The magnitude of a designed filter (high-pass or low-pass output) at the pre-warped frequency
+    w = prewarp (evaluationFrequency (f, sampleRate), sampleRate). Exact for the trapezoidal
+    sections: the bilinear map makes their digital response the analog prototype's at w. */
+double cutFilterMagnitude (const CutFilter& filter, bool highPass, double w) noexcept;

@@ -1,5 +1,6 @@
 #include "dsp/EqBandFilter.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -184,4 +185,17 @@ void processBandStereo (EqBandFilter& band, float* left, float* right, int numSa
     band.s2[0] = s2l;
     band.s1[1] = s1r;
     band.s2[1] = s2r;
+}
+
+double bandMagnitude (const EqBandFilter& band, double w) noexcept
+{
+    if (band.type == EqBandType::lowCut || band.type == EqBandType::highCut)
+        return cutFilterMagnitude (band.cut[0], band.type == EqBandType::lowCut, w);
+
+    // y = m0 · x + m1 · band-pass + m2 · low-pass of one section.
+    const double v = w / (double)band.g, v2 = v * v, k = band.k;
+    const double re = band.m0 * (1.0 - v2) + band.m2;
+    const double im = v * (band.m0 * k + band.m1);
+    const double den = (1.0 - v2) * (1.0 - v2) + k * k * v2;
+    return std::sqrt ((re * re + im * im) / std::max (den, 1.0e-12));
 }

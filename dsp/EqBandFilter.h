@@ -38,3 +38,6 @@ void processBand (EqBandFilter& band, int channel, float* samples, int numSample
 /** Filters both channels of a block in place, side by side; bit-identical to processBand on
     channel 0 and then on channel 1, and faster because the two channels' chains overlap. */
 void processBandStereo (EqBandFilter& band, float* left, float* right, int numSamples) noexcept;
+
+/** The magnitude of a designed band at the pre-warped frequency w (see cutFilterMagnitude). */
+double bandMagnitude (const EqBandFilter& band, double w) noexcept;

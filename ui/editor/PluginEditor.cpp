@@ -73,25 +73,39 @@ AudioPluginAudioProcessorEditor::AudioPluginAudioProcessorEditor (const EditorVi
     addAndMakeVisible (*visualizer);
     for (auto index : {pidx::TD_THRESHOLD_A, pidx::TD_THRESHOLD_B})
         stateManager->register_component (index, visualizer.get(), {});
-    // The threshold panel is built here.
+    paramsPanel = std::make_unique<VisualizerParamsPanel> (stateManager, view);
+    addAndMakeVisible (*paramsPanel);
 
     // Wiring: a grabbed line selects its tab and an opened popup collapses the EQ area in the
-    // threshold panel (once it exists); an opened popup hides the visualizer's other two.
+    // threshold panel; an opened popup hides the visualizer's other two.
     visualizer->onThresholdGrabbed = [this] (bool first) { selectLaneTab (first ? 1 : 2); };
     visualizer->onSettingsPopupOpened = [this]
     {
+        paramsPanel->setEqExpanded (false);
         visualizer->getSidechainPopup()->setVisible (false);
         visualizer->getAmpRangePopup()->setVisible (false);
     };
     visualizer->onSidechainPopupOpened = [this]
     {
+        paramsPanel->setEqExpanded (false);
         visualizer->getSettingsPopup()->setVisible (false);
         visualizer->getAmpRangePopup()->setVisible (false);
     };
     visualizer->onAmpRangePopupOpened = [this]
     {
+        paramsPanel->setEqExpanded (false);
         visualizer->getSettingsPopup()->setVisible (false);
         visualizer->getSidechainPopup()->setVisible (false);
+    };
+    paramsPanel->onExpandChanged = [this] (bool expanded)
+    {
+        if (!expanded)
+            return resized();
+        visualizer->getSettingsPopup()->setVisible (false);
+        visualizer->getSidechainPopup()->setVisible (false);
+        visualizer->getAmpRangePopup()->setVisible (false);
+        paramsPanel->setBounds (expandedPanelBounds);
+        paramsPanel->toFront (false);
     };
     popupDismissListener.editor = this;
     addMouseListener (&popupDismissListener, true);
@@ -263,8 +277,8 @@ void AudioPluginAudioProcessorEditor::slotSyncChanged (int slot)
 
 void AudioPluginAudioProcessorEditor::selectLaneTab (int lane)
 {
-    // The threshold panel shows lane `lane` here (selectTab).
-    juce::ignoreUnused (lane);
+    if (paramsPanel != nullptr)
+        paramsPanel->selectTab (lane);
 }
 
 void AudioPluginAudioProcessorEditor::repaintSendButtons()
@@ -288,16 +302,17 @@ void AudioPluginAudioProcessorEditor::PopupDismissListener::mouseDown (const juc
 
 void AudioPluginAudioProcessorEditor::dismissVisualizerPopups (const juce::MouseEvent& event)
 {
-    // A press inside the visualizer (or, once it exists, the threshold panel) is theirs; any other
-    // press hides the visualizer's three popups (and collapses the panel's EQ area).
-    if (visualizer == nullptr)
+    // A press inside the visualizer or the threshold panel is theirs; any other press hides the
+    // visualizer's three popups and collapses the panel's EQ area.
+    if (visualizer == nullptr || paramsPanel == nullptr)
         return;
     for (auto* c = event.eventComponent; c != nullptr; c = c->getParentComponent())
-        if (c == visualizer.get())
+        if (c == visualizer.get() || c == paramsPanel.get())
             return;
     visualizer->getSettingsPopup()->setVisible (false);
     visualizer->getSidechainPopup()->setVisible (false);
     visualizer->getAmpRangePopup()->setVisible (false);
+    paramsPanel->setEqExpanded (false);
 }
 
 //==============================================================================
@@ -375,6 +390,12 @@ void AudioPluginAudioProcessorEditor::resized()
     // panel and the preset bar's overlays lie over the visualizer's area.
     placeIfPresent (visualizer.get(), layout.visualizer);
     expandedPanelBounds = layout.visualizer;
+    if (paramsPanel != nullptr)
+    {
+        paramsPanel->setBounds (paramsPanel->isExpanded() ? expandedPanelBounds : layout.paramsPanel);
+        if (paramsPanel->isExpanded())
+            paramsPanel->toFront (false);
+    }
     if (helpButton != nullptr)
         helpButton->getPanel().setBounds (layout.visualizer);
 
