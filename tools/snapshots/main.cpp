@@ -4,6 +4,7 @@
 // A new picture is one line in a snapshot function: out.add ("folder/name", component).
 #include "ControlSnapshots.h"
 #include "EditorSnapshots.h"
+#include "FxSnapshots.h"
 #include "SnapshotWriter.h"
 #include "VisualizerSnapshots.h"
 
@@ -26,6 +27,7 @@ int main (int argc, char** argv)
         SnapshotWriter out (root);
         addControlSnapshots (out, *processor.manager);
         addEditorSnapshots (out);
+        addFxSnapshots (out);
         addVisualizerSnapshots (out);
         ok = out.finish();
         std::cout << out.getWrittenFiles().size() << " pictures in " << root.getFullPathName() << "\n";
