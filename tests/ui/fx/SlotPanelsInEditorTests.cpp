@@ -117,6 +117,25 @@ TEST_F (SlotPanelsInEditor, AnEffectOrSyncChangeFromOutsideShowsOnTheNextTick)
     EXPECT_EQ (shownEffect (2), 6);
 }
 
+TEST_F (SlotPanelsInEditor, AnUndoneEffectChangeShowsThePreviousSetOnTheNextTick)
+{
+    sm.apvts->copyState();
+    sm.undo_manager.clearUndoHistory();
+    auto& selectorA = panel (0).getSelector();
+    MouseDriver{selectorA}.click ({40, 12 * 3 + 6}); // "grain"
+    sm.apvts->copyState();                           // the value tree state's timer would catch up here
+    editor().runPendingUiUpdates();
+    EXPECT_EQ (shownEffect (0), 3);
+
+    {
+        const StateLock lock (&sm, true);
+        sm.undo_manager.undo();
+    }
+    editor().runPendingUiUpdates();
+    EXPECT_EQ (shownEffect (0), 5);
+    EXPECT_EQ (selectorA.currentFrame(), 5);
+}
+
 TEST_F (SlotPanelsInEditor, ThePitchModeSwitchRebindsItsKnobsOnTheNextTick)
 {
     const auto s = SlotParameterIndices::forSlot (2);
