@@ -2,6 +2,7 @@
 
 #include "ui/editor/EditorLayout.h"
 
+// Components start hidden: nothing shows until the panel's first updateVisibility.
 EffectUIBase::EffectUIBase (StateManager* manager, const std::array<CellSpec, kCells>& spec)
 {
     for (size_t i = 0; i < cells.size(); ++i)
@@ -11,11 +12,6 @@ EffectUIBase::EffectUIBase (StateManager* manager, const std::array<CellSpec, kC
         if (spec[i].synced != ParameterControl::kUnbound)
             cell.syncedKnob = std::make_unique<ParameterSlider> (manager, spec[i].synced);
         cell.caption = std::make_unique<FXKnobLabel> (spec[i].caption);
-
-        for (juce::Component* c : {(juce::Component*)cell.knob.get(), (juce::Component*)cell.syncedKnob.get(),
-                                   (juce::Component*)cell.caption.get()})
-            if (c != nullptr)
-                c->setVisible (false);
     }
 }
 

@@ -4,6 +4,8 @@
 #include "state/StateManager.h"
 #include "ui/theme/StripImages.h"
 
+#include <cstdlib>
+
 namespace
 {
 constexpr int kFrames = 9;

@@ -56,12 +56,9 @@ FXSlotPanel::FXSlotPanel (StateManager* manager, std::string name, ParameterInde
     : stateManager (manager), slotName (std::move (name)), effectIndex (effect), syncIndex (sync)
 {
     selector = std::make_unique<FXSelector> (manager, effectIndex);
-    selector->setVisible (false);
     syncButton = std::make_unique<ParameterButton> (manager, syncIndex);
     syncButton->useSwitchStrip = true;
-    syncButton->setVisible (false);
     syncCaption = std::make_unique<FXKnobLabel> ("sync");
-    syncCaption->setVisible (false);
 
     const auto& s = recordOf (slotName);
     effectUIs = {

@@ -19,9 +19,7 @@ PitchEffectUI::PitchEffectUI (StateManager* manager, const SlotParameterIndices&
 {
     modeSwitch = std::make_unique<ParameterButton> (manager, modeIndex);
     modeSwitch->useSwitchStrip = true;
-    modeSwitch->setVisible (false);
     modeCaption = std::make_unique<FXKnobLabel> ("st/hz");
-    modeCaption->setVisible (false);
     setSynced (false);
 }
 

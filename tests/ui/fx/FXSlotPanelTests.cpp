@@ -134,6 +134,8 @@ TEST_F (SlotPanel, AnUnknownSlotNameThrowsAndLeavesNothingRegistered)
 TEST_F (SlotPanel, ShowsExactlyTheCurrentEffectAndTheSyncSwitchOnlyForSyncedEffects)
 {
     auto panel = makePanel (0);
+    EXPECT_EQ (shownEffect (*panel), -1); // nothing until the first refresh
+    EXPECT_TRUE (panel->getSelector().isVisible());
     store (pidx::slot (0, pidx::FX_SYNC), 1.0f);
     const struct
     {
