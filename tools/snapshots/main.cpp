@@ -5,6 +5,7 @@
 #include "ControlSnapshots.h"
 #include "EditorSnapshots.h"
 #include "EqSnapshots.h"
+#include "FxSnapshots.h"
 #include "SnapshotWriter.h"
 #include "VisualizerSnapshots.h"
 
@@ -27,6 +28,7 @@ int main (int argc, char** argv)
         SnapshotWriter out (root);
         addControlSnapshots (out, *processor.manager);
         addEditorSnapshots (out);
+        addFxSnapshots (out);
         addVisualizerSnapshots (out);
         addEqSnapshots (out);
         ok = out.finish();

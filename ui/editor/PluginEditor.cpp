@@ -67,8 +67,22 @@ AudioPluginAudioProcessorEditor::AudioPluginAudioProcessorEditor (const EditorVi
             send->processorView = view; // held performance gates light the button
         }
 
-    // The slot panels (each putting its controls straight into the editor) and the four flow toggles
-    // are built here.
+    // Each slot panel puts its controls straight into the window.
+    const char* slotNames[] = {"A", "B", "C"};
+    for (int slot = 0; slot < 3; ++slot)
+    {
+        auto& panel = slotPanels[(size_t)slot];
+        panel = makeFxSlotPanel (stateManager, slotNames[slot], slotEffect (slot), slotSync (slot));
+        panel->addToParent (*this);
+    }
+    const ParameterIndex flowIndices[] = {pidx::FX_FLOW_FLOW_AB, pidx::FX_FLOW_FLOW_BC, pidx::FX_FLOW_FLOW_AB,
+                                          pidx::FX_FLOW_FLOW_BC};
+    for (size_t i = 0; i < flowToggles.size(); ++i)
+    {
+        flowToggles[i] = std::make_unique<FlowToggle> (stateManager, flowIndices[i]);
+        addAndMakeVisible (*flowToggles[i]);
+    }
+
     visualizer = std::make_unique<TransientVisualizer> (stateManager, view);
     addAndMakeVisible (*visualizer);
     for (auto index : {pidx::TD_THRESHOLD_A, pidx::TD_THRESHOLD_B})
@@ -262,17 +276,18 @@ void AudioPluginAudioProcessorEditor::performanceModeChanged()
 
 void AudioPluginAudioProcessorEditor::slotTypeChanged (int slot)
 {
-    // The slot panel of `slot` shows the controls of its new effect here (updateVisibility).
-    juce::ignoreUnused (slot);
+    if (auto* panel = slotPanels[(size_t)slot].get())
+        panel->updateVisibility();
 }
 
 void AudioPluginAudioProcessorEditor::slotSyncChanged (int slot)
 {
-    const float typeValue = stateManager->param_values[slotEffect (slot)]->load();
-    const int type = std::isfinite (typeValue) ? (int)juce::jlimit (-1.0f, 9.0f, typeValue + 0.5f) : -1;
-    if (type < 0 || type > 8)
+    // The type is read as the panel reads it (sanitised), so both agree on which set is shown.
+    auto* panel = slotPanels[(size_t)slot].get();
+    if (panel == nullptr)
         return;
-    // The slot panel's control set of `type` takes the slot's sync state here (setSynced).
+    if (auto* effectUI = panel->getEffectUI (panel->currentEffectType()))
+        effectUI->setSynced (panel->isSynced());
 }
 
 void AudioPluginAudioProcessorEditor::selectLaneTab (int lane)
@@ -399,8 +414,18 @@ void AudioPluginAudioProcessorEditor::resized()
     if (helpButton != nullptr)
         helpButton->getPanel().setBounds (layout.visualizer);
 
-    // The slot panels lay themselves out from layout.slotAreas, and the flow toggles take
-    // layout.flowABPanels … layout.flowBCDiagram here, followed by the panels' updateVisibility.
+    for (size_t slot = 0; slot < slotPanels.size(); ++slot)
+        if (auto* panel = slotPanels[slot].get())
+            panel->layout (layout.slotAreas[slot].getPosition(),
+                           {layout.slotAreas[slot].getWidth(), layout.slotAreas[slot].getHeight()},
+                           layout.slotOffset, layout.laneKnobSize);
+    const juce::Rectangle<int> flowBounds[] = {layout.flowABPanels, layout.flowBCPanels, layout.flowABDiagram,
+                                               layout.flowBCDiagram};
+    for (size_t i = 0; i < flowToggles.size(); ++i)
+        placeIfPresent (flowToggles[i].get(), flowBounds[i]);
+    for (auto& panel : slotPanels)
+        if (panel != nullptr)
+            panel->updateVisibility();
 
     placeIfPresent (inputKnob.get(), layout.inputKnob);
     placeIfPresent (outputKnob.get(), layout.outputKnob);

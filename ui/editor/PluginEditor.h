@@ -11,6 +11,8 @@
 #include "ui/editor/HelpButtonComponent.h"
 #include "ui/editor/UndoRedoButtons.h"
 #include "ui/eq/VisualizerParamsPanel.h"
+#include "ui/fx/FXSlotPanel.h"
+#include "ui/fx/FlowToggle.h"
 #include "ui/visualizer/StereoMeter.h"
 #include "ui/visualizer/TransientVisualizer.h"
 
@@ -23,8 +25,7 @@
     watches the User preset folder while open, paints the background art, places the children from
     the shared layout and runs the 16 ms interface update.
 
-    The effect slot panels, the flow toggles, the visualizer with its threshold panel and the preset
-    bar are not built yet; each is a null child that every step skips, and each has its marked place
+    The preset bar is not built yet: it is a null child that every step skips, with its marked place
     in the construction, the layout, the wiring and the teardown. */
 class AudioPluginAudioProcessorEditor : public juce::AudioProcessorEditor,
                                         private juce::Timer,
@@ -71,6 +72,10 @@ public:
     GlobalControlPanel* getGlobalControlPanel() const noexcept { return globalControlPanel.get(); }
     TransientVisualizer* getVisualizer() const noexcept { return visualizer.get(); }
     VisualizerParamsPanel* getParamsPanel() const noexcept { return paramsPanel.get(); }
+    /** The panel of slot 0 (A), 1 (B) or 2 (C). */
+    FXSlotPanel* getSlotPanel (int slot) const noexcept { return slotPanels[(size_t)slot].get(); }
+    /** The flow toggles: A→B and B→C between the panels (0, 1), then on the routing diagram (2, 3). */
+    FlowToggle* getFlowToggle (int i) const noexcept { return flowToggles[(size_t)i].get(); }
     const juce::Image& getCachedBackground() const noexcept { return cachedBackground; }
 
 private:
@@ -111,7 +116,8 @@ private:
     std::unique_ptr<VisualizerParamsPanel> paramsPanel;
     std::array<LaneControls, 3> lanes;
     std::unique_ptr<TapModeButton> tapModeButton;
-    // The three effect slot panels and the four flow toggles (their own issues) sit here.
+    std::array<std::unique_ptr<FXSlotPanel>, 3> slotPanels;
+    std::array<std::unique_ptr<FlowToggle>, 4> flowToggles;
 
     bool hasBackgroundArt = false;
     juce::Image cachedBackground;

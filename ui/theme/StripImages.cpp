@@ -25,7 +25,7 @@ struct Source
     bool halfSize;
 };
 
-constexpr size_t kNumStrips = 4;
+constexpr size_t kNumStrips = 6;
 
 Source sourceOf (StripImages::Strip strip)
 {
@@ -39,6 +39,10 @@ Source sourceOf (StripImages::Strip strip)
         return {BinaryData::mute_strip_png, BinaryData::mute_strip_pngSize, false};
     case StripImages::Strip::solo:
         return {BinaryData::solo_strip_png, BinaryData::solo_strip_pngSize, false};
+    case StripImages::Strip::fxSelector:
+        return {BinaryData::fxselect_strip_png, BinaryData::fxselect_strip_pngSize, true};
+    case StripImages::Strip::ledOn:
+        return {BinaryData::led_ON_png, BinaryData::led_ON_pngSize, true};
     }
     return {nullptr, 0, false};
 }

@@ -6,8 +6,9 @@
     quality; empty when it does not decode. */
 juce::Image load_half_size_image (const void* data, int size);
 
-/** The two-frame strips of the toggle buttons (off frame left, on frame right), decoded once per
-    process on first use and released by the last instance's teardown. */
+/** The strips of the toggle buttons (off frame left, on frame right), the effect selector's
+    nine-frame strip and the flow toggles' lit LED, decoded once per process on first use and
+    released by the last instance's teardown. */
 namespace StripImages
 {
 enum class Strip
@@ -16,6 +17,8 @@ enum class Strip
     switchLever, ///< the lever switch, loaded at half size
     mute,        ///< the mute pad
     solo,        ///< the solo pad
+    fxSelector,  ///< the effect selector's nine frames, loaded at half size
+    ledOn,       ///< the flow toggles' lit LED, loaded at half size
 };
 
 /** The strip, loaded on first use (and again after a teardown); empty when it does not decode. */
