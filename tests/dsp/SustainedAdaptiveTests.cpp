@@ -11,7 +11,7 @@ constexpr double kRate = 48000.0;
 struct Trace
 {
     Masks masks;
-    std::vector<uint8_t> active;
+    std::vector<uint8_t> active, confirming; // a Sustained event; its start being confirmed
 };
 
 /** Runs sample by sample and records the Sustained event state. */
@@ -21,11 +21,13 @@ Trace traceSustained (TransientDetector& d, const Snapshot& snap, const std::vec
     t.masks.hard.assign (x.size(), 0);
     t.masks.soft.assign (x.size(), 0);
     t.active.assign (x.size(), 0);
+    t.confirming.assign (x.size(), 0);
     for (size_t i = 0; i < x.size(); ++i)
     {
         const float* ch[] = {x.data() + i};
         d.processBlock (snap.data(), ch, 1, 1, t.masks.hard.data() + i, t.masks.soft.data() + i);
         t.active[i] = d.sustained().event.active ? 1 : 0;
+        t.confirming[i] = d.sustained().event.confirmRun > 0 ? 1 : 0;
     }
     return t;
 }
@@ -84,19 +86,8 @@ TEST (SustainedClassifier, StartNeedsTheConfirmationTimeOfTenMilliseconds)
     const size_t step = (size_t)(0.7 * kRate);
     addNoise (x, step, x.size(), -3.0f, 9);
 
-    Trace t;
-    t.active.assign (x.size(), 0);
-    std::vector<uint8_t> confirming (x.size(), 0);
-    t.masks.hard.assign (x.size(), 0);
-    t.masks.soft.assign (x.size(), 0);
-    for (size_t i = 0; i < x.size(); ++i)
-    {
-        const float* ch[] = {x.data() + i};
-        d.processBlock (snap.data(), ch, 1, 1, t.masks.hard.data() + i, t.masks.soft.data() + i);
-        t.active[i] = d.sustained().event.active ? 1 : 0;
-        confirming[i] = d.sustained().event.confirmRun > 0 ? 1 : 0;
-    }
-    const long firstCount = firstSet (confirming, step);
+    const auto t = traceSustained (d, snap, x);
+    const long firstCount = firstSet (t.confirming, step);
     const long start = firstSet (t.active, step);
     ASSERT_GE (firstCount, 0);
     ASSERT_GE (start, 0);
