@@ -1,4 +1,5 @@
 #include "PipelineBench.h"
+#include "support/DetectorMaterial.h"
 
 #include <juce_events/juce_events.h>
 
@@ -34,53 +35,9 @@ struct Hash
     }
 };
 
-/** Varied material for the detector alone: noise, hits, tones, swells, silence and DC at random
-    levels, each segment with its own thresholds and sensitivities, from a fixed seed. */
-struct DetectorMaterial
-{
-    std::vector<float> left, right;
-    std::vector<std::array<float, 4>> settings; // thresholds A, B and sensitivities A, B per sample
-
-    explicit DetectorMaterial (int numSamples)
-    {
-        juce::Random random (2312);
-        left.resize ((size_t)numSamples);
-        right.resize ((size_t)numSamples);
-        settings.resize ((size_t)numSamples);
-        int i = 0;
-        while (i < numSamples)
-        {
-            const int length = std::min (numSamples - i, 200 + random.nextInt (30000));
-            const int kind = random.nextInt (6);
-            const float level = std::pow (10.0f, (-80.0f + 80.0f * random.nextFloat()) / 20.0f);
-            const float frequency = 40.0f + 4000.0f * random.nextFloat();
-            const std::array<float, 4> segment{-40.0f + 40.0f * random.nextFloat(), -50.0f + 50.0f * random.nextFloat(),
-                                               100.0f * random.nextFloat(), 100.0f * random.nextFloat()};
-            for (int k = 0; k < length; ++k, ++i)
-            {
-                const float noise = 2.0f * random.nextFloat() - 1.0f;
-                const float t = (float)k / (float)kSampleRate;
-                float x = 0.0f;
-                switch (kind)
-                {
-                    case 0: x = level * noise; break;
-                    case 1: x = level * noise * std::exp (-t / 0.03f) * (k % 9000 < 4000 ? 1.0f : 0.2f); break;
-                    case 2: x = level * std::sin (6.2831853f * frequency * t); break;
-                    case 3: x = level * std::min (t / 0.4f, 1.0f) * std::sin (6.2831853f * frequency * t); break;
-                    case 4: x = 0.0f; break;
-                    default: x = level * (k % 4800 < 20 ? 1.0f : 0.05f * noise); break;
-                }
-                left[(size_t)i] = x;
-                right[(size_t)i] = kind == 5 ? -x : x + 0.01f * level * noise;
-                settings[(size_t)i] = segment;
-            }
-        }
-    }
-};
-
 /** A hash of the hard and soft masks the detector alone writes over the material, in one mode,
     with one lookahead, in blocks of one size. */
-uint64_t detectorMasks (const DetectorMaterial& material, int mode, float lookaheadMs, int blockSize)
+uint64_t detectorMasks (const test_signals::DetectorMaterial& material, int mode, float lookaheadMs, int blockSize)
 {
     TransientDetector detector (kSampleRate);
     std::vector<float> snapshot (param_defaults.begin(), param_defaults.end());
@@ -92,11 +49,7 @@ uint64_t detectorMasks (const DetectorMaterial& material, int mode, float lookah
     for (int start = 0; start < total; start += blockSize)
     {
         const int n = std::min (blockSize, total - start);
-        const auto& segment = material.settings[(size_t)start];
-        snapshot[pidx::TD_THRESHOLD_A] = segment[0];
-        snapshot[pidx::TD_THRESHOLD_B] = segment[1];
-        snapshot[pidx::TD_SENSITIVITY_A] = segment[2];
-        snapshot[pidx::TD_SENSITIVITY_B] = segment[3];
+        material.applySettings (snapshot.data(), start);
         const float* channels[] = {material.left.data() + start, material.right.data() + start};
         detector.processBlock (snapshot.data(), channels, 2, n, hard.data(), soft.data());
         hash.addBytes (hard.data(), n);
@@ -173,7 +126,7 @@ int main()
 
     // The detector alone over a minute of varied material: its masks in every mode, without
     // lookahead, with the shortest ring (2 samples), 2 ms and the default 10 ms.
-    const DetectorMaterial material (60 * (int)kSampleRate);
+    const test_signals::DetectorMaterial material (60 * (int)kSampleRate, kSampleRate);
     for (int mode = 0; mode < 3; ++mode)
         for (float lookaheadMs : {0.0f, 0.04f, 2.0f, 10.0f})
             for (int blockSize : {512, 97})

@@ -233,8 +233,13 @@ private:
     {
         float hard, soft;
     };
-    template <bool lookahead>
+    template <bool lookahead, bool shortcuts>
     PercTargets percussiveCore (bool warm, float x, float la, float lb, const BlockLevels& lv);
+
+    /** Whether the Percussive paths skip the work a sample cannot need (onset tests without a
+        strong level, the class-value glide at rest); only a test turns this off, to hold the
+        shortcuts to the full path. */
+    bool percussiveShortcuts = true;
 
     friend struct TransientDetectorTestAccess; // lets tests force a state
 

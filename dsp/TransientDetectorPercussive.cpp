@@ -9,7 +9,7 @@
 
 using namespace detector_math;
 
-template <bool lookahead>
+template <bool lookahead, bool shortcuts>
 TransientDetector::PercTargets TransientDetector::percussiveCore (bool warm, float x, float la, float lb,
                                                                   const BlockLevels& lv)
 {
@@ -30,13 +30,20 @@ TransientDetector::PercTargets TransientDetector::percussiveCore (bool warm, flo
     const float gB = std::max (g, tb);
     const bool strong = s > 1.3f * g || (recentRatio && std::max (mA, mB) > 1.6f * g);
     const bool rise = e - s > 0.15f * f + 0.00015f;
-    const bool fluxOK = onset.onsetFlux > (f + 0.001f) * onsetFluxFactor;
     const bool risingOnset = s > g && r > 1.15f && rise;
-    const bool sharpOnset = s > g && rise && r > 1.35f;
-    bool onsetHit = (onset.onsetRatio > 0.1f && fluxOK) || risingOnset;
-    bool strongOnset = (onset.onsetRatio > 0.15f && fluxOK) || sharpOnset;
-    bool hardCand = mA > gA && d > sa && strong;
-    bool softCand = mB > gB && d > sb && strong;
+
+    // Every trigger needs `strong` (the warm-up's own triggers below excepted); on most samples of
+    // real material it is false, and the onset tests can be skipped.
+    bool onsetHit = false, strongOnset = false, hardCand = false, softCand = false;
+    if (!shortcuts || strong)
+    {
+        const bool fluxOK = onset.onsetFlux > (f + 0.001f) * onsetFluxFactor;
+        const bool sharpOnset = s > g && rise && r > 1.35f;
+        onsetHit = (onset.onsetRatio > 0.1f && fluxOK) || risingOnset;
+        strongOnset = (onset.onsetRatio > 0.15f && fluxOK) || sharpOnset;
+        hardCand = mA > gA && d > sa && strong;
+        softCand = mB > gB && d > sb && strong;
+    }
 
     if (!lookahead && warm)
     {
@@ -219,7 +226,8 @@ void TransientDetector::backfillCandidate()
 void TransientDetector::runPercussiveDirect (int i, bool warm, float la, float lb, const BlockLevels& lv,
                                              uint8_t* hard, uint8_t* soft)
 {
-    const auto t = percussiveCore<false> (warm, 0.0f, la, lb, lv);
+    const auto t = percussiveShortcuts ? percussiveCore<false, true> (warm, 0.0f, la, lb, lv)
+                                       : percussiveCore<false, false> (warm, 0.0f, la, lb, lv);
     perc.hardValue =
         smoothToward (perc.hardValue, t.hard, perc.hardValue < t.hard ? percTiming.riseCoeff : percTiming.fallCoeff);
     perc.softValue =
@@ -243,26 +251,37 @@ void TransientDetector::runPercussiveDirect (int i, bool warm, float la, float l
 void TransientDetector::runPercussiveLookahead (int i, float x, float la, float lb, const BlockLevels& lv,
                                                 uint8_t* hard, uint8_t* soft)
 {
-    percussiveCore<true> (false, x, la, lb, lv);
+    if (percussiveShortcuts)
+        percussiveCore<true, true> (false, x, la, lb, lv);
+    else
+        percussiveCore<true, false> (false, x, la, lb, lv);
 
     const auto pos = (size_t)ringPos;
     const uint8_t dh = hardRing[pos];
     const uint8_t ds = softRing[pos];
 
-    // A released event jumps to full value on its first byte, so the mask starts on the
-    // aligned sample instead of lagging it by the smoothing time.
-    const float th = dh != 0 ? 1.0f : 0.0f;
-    const float ts = ds != 0 ? 1.0f : 0.0f;
-    if (dh != 0 && lastReleasedHard == 0)
-        perc.hardValue = 1.0f;
-    else
-        perc.hardValue = smoothToward (perc.hardValue, th, perc.hardValue < th ? percTiming.riseCoeff : percTiming.fallCoeff);
-    if (ds != 0 && lastReleasedSoft == 0)
-        perc.softValue = 1.0f;
-    else
-        perc.softValue = smoothToward (perc.softValue, ts, perc.softValue < ts ? percTiming.riseCoeff : percTiming.fallCoeff);
-    lastReleasedHard = dh;
-    lastReleasedSoft = ds;
+    // Nothing released now or on the last sample and both class values at rest: they stay zero.
+    const bool atRest = percussiveShortcuts && (dh | ds | lastReleasedHard | lastReleasedSoft) == 0 &&
+                        perc.hardValue == 0.0f && perc.softValue == 0.0f;
+    if (!atRest)
+    {
+        // A released event jumps to full value on its first byte, so the mask starts on the
+        // aligned sample instead of lagging it by the smoothing time.
+        const float th = dh != 0 ? 1.0f : 0.0f;
+        const float ts = ds != 0 ? 1.0f : 0.0f;
+        if (dh != 0 && lastReleasedHard == 0)
+            perc.hardValue = 1.0f;
+        else
+            perc.hardValue =
+                smoothToward (perc.hardValue, th, perc.hardValue < th ? percTiming.riseCoeff : percTiming.fallCoeff);
+        if (ds != 0 && lastReleasedSoft == 0)
+            perc.softValue = 1.0f;
+        else
+            perc.softValue =
+                smoothToward (perc.softValue, ts, perc.softValue < ts ? percTiming.riseCoeff : percTiming.fallCoeff);
+        lastReleasedHard = dh;
+        lastReleasedSoft = ds;
+    }
 
     const bool h = perc.hardValue > 0.25f;
     hard[i] = h ? 1 : 0;

@@ -19,6 +19,7 @@ struct TransientDetectorTestAccess
     static float& adaptiveBlend (TransientDetector& d) { return d.adaptiveBlend; }
     static int& levelHold (TransientDetector& d) { return d.levelHold; }
     static int& hardHoldRemaining (TransientDetector& d) { return d.hardHoldRemaining; }
+    static void setPercussiveShortcuts (TransientDetector& d, bool on) { d.percussiveShortcuts = on; }
 };
 
 /** Deterministic test signals and a small runner for the transient detector. */
