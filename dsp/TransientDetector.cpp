@@ -1,6 +1,7 @@
 #include "dsp/TransientDetector.h"
 
 #include "dsp/DetectorMath.h"
+#include "dsp/TransientDetectorStep.h"
 #include "params/ParameterTable.h"
 
 #include <algorithm>
@@ -268,6 +269,12 @@ void TransientDetector::processBlock (const float* snapshot, const float* const*
         }
         trackInputEnvelopes (len);
 
+        if (mode == 0 && lookaheadSamples > 0)
+        {
+            runPercussiveLookahead (start, len, lv, hardMask, softMask);
+            continue;
+        }
+
         for (int j = 0; j < len; ++j)
         {
             const int i = start + j;
@@ -279,11 +286,6 @@ void TransientDetector::processBlock (const float* snapshot, const float* const*
             analyseSample (j);
 
             const bool withLookahead = lookaheadSamples > 0;
-            if (mode == 0 && withLookahead)
-            {
-                runPercussiveLookahead (i, x, la, lb, lv, hardMask, softMask);
-                continue;
-            }
             if (mode == 1 && withLookahead)
             {
                 classifySustained (i, la, lb, lv, hardMask, softMask);
@@ -312,63 +314,6 @@ void TransientDetector::processBlock (const float* snapshot, const float* const*
     applyHold (snapshot, hardMask, softMask, numSamples);
 }
 
-void TransientDetector::analyseSample (int j)
-{
-    if (env.adaptCounter >= env.adaptPeriod)
-    {
-        updateAdaptiveTimeConstants();
-        env.adaptCounter = 0;
-    }
-    ++env.adaptCounter;
-
-    const auto k = (size_t)j;
-    const float d = upStepChunk[k];
-    const float c = d > env.diff ? env.diffAttackCoeff : env.diffReleaseCoeff;
-    env.diff = flushTiny ((env.diff - d) * c + d);
-
-    trackFloor (j);
-
-    if (lookaheadSamples > 0)
-        levelRing[(size_t)ringPos] = std::max (env.fast, env.diff);
-}
-
-void TransientDetector::trackFloor (int j)
-{
-    // The input-only part of the tracking ran ahead over the chunk (trackInputEnvelopes); the
-    // floor itself pauses during events, so it follows here, sample by sample.
-    const auto k = (size_t)j;
-    env.fast = envFastChunk[k];
-    env.slow = envSlowChunk[k];
-    env.valley = valleyChunk[k];
-    env.peak = peakChunk[k];
-    env.floorMinimum = floorMinimumChunk[k];
-    env.fastSlowRatio = fastSlowRatioChunk[k];
-
-    const float r = floorRatioChunk[k];
-    float f = env.noiseFloor;
-    if (f > env.slow)
-        f = (f - env.slow) * env.floorFallCoeff + env.slow;
-    else if (!perc.event.active && r >= 0.95f && r <= 1.05f && perc.event.retriggerBlock == 0 && !sus.event.active)
-        f = (f - env.slow) * env.floorRiseCoeff + env.slow;
-    f = flushTiny (f);
-    f = std::max (env.floorMinimum, f);
-    f = std::min (0.7f * env.peak, f);
-    env.noiseFloor = f;
-
-    if (0.5f * env.noiseFloor + 0.0005f > env.slow)
-    {
-        if (++env.floorSnapCount >= (int)(0.1f * sampleRate))
-        {
-            env.noiseFloor = env.slow;
-            env.floorSnapCount = 0;
-        }
-    }
-    else
-    {
-        env.floorSnapCount = 0;
-    }
-}
-
 void TransientDetector::updateAdaptiveTimeConstants()
 {
     const float r = env.slow > 0.001f ? env.fast / env.slow : 1.0f;
@@ -385,7 +330,11 @@ void TransientDetector::updateAdaptiveTimeConstants()
     if (env.peak - env.valley > 0.1f)
         attackTarget = std::max (1.0f, 0.7f * attackTarget);
     env.attackMs = (env.attackMs - attackTarget) * env.msSmoothing + attackTarget;
-    env.diffAttackCoeff = coefficientForMs (env.attackMs);
+    if (env.attackMs != env.attackMsOfCoeff) // the exponential only when the time moved
+    {
+        env.attackMsOfCoeff = env.attackMs;
+        env.diffAttackCoeff = coefficientForMs (env.attackMs);
+    }
 
     const float t = env.fast > 0.001f ? (env.fast - env.slow) / env.fast : 0.0f;
     if (std::abs (t - env.heldDecayRatio) > 0.05f)
@@ -403,7 +352,11 @@ void TransientDetector::updateAdaptiveTimeConstants()
         releaseTarget = std::min (50.0f, 1.5f * releaseTarget);
 
     env.releaseMs = (env.releaseMs - releaseTarget) * env.msSmoothing + releaseTarget;
-    env.diffReleaseCoeff = coefficientForMs (env.releaseMs);
+    if (env.releaseMs != env.releaseMsOfCoeff)
+    {
+        env.releaseMsOfCoeff = env.releaseMs;
+        env.diffReleaseCoeff = coefficientForMs (env.releaseMs);
+    }
 }
 
 void TransientDetector::releaseThroughRing (int i, uint8_t* hard, uint8_t* soft)

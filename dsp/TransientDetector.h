@@ -77,6 +77,7 @@ public:
         float heldFastSlowRatio = 1.0f, heldFloorRatio = 1.0f, heldPeakRatio = 0.5f, heldDecayRatio = 0.0f;
         float attackMs = 3.0f, releaseMs = 15.0f;
         float diffAttackCoeff = 0.0f, diffReleaseCoeff = 0.0f;
+        float attackMsOfCoeff = -1.0f, releaseMsOfCoeff = -1.0f; // the times the coefficients were made for
 
         // Set once from the sample rate.
         float fastCoeff = 0.0f, slowCoeff = 0.0f, followFastCoeff = 0.0f, followSlowCoeff = 0.0f;
@@ -213,8 +214,14 @@ private:
 
     void runPercussiveDirect (int i, bool warm, float la, float lb, const BlockLevels& lv, uint8_t* hard,
                               uint8_t* soft);
-    void runPercussiveLookahead (int i, float x, float la, float lb, const BlockLevels& lv, uint8_t* hard,
-                                 uint8_t* soft);
+    /** The Percussive classifier with lookahead over samples start … start + len − 1 of the block,
+        the chunk's analysis already run. */
+    void runPercussiveLookahead (int start, int len, const BlockLevels& lv, uint8_t* hard, uint8_t* soft);
+    template <bool shortcuts>
+    void runPercussiveLookaheadChunk (int start, int len, const BlockLevels& lv, uint8_t* hard, uint8_t* soft);
+    template <bool shortcuts>
+    void stepPercussiveLookahead (int i, float x, float la, float lb, const BlockLevels& lv, uint8_t* hard,
+                                  uint8_t* soft);
     void classifySustained (int i, float la, float lb, const BlockLevels& lv, uint8_t* hard, uint8_t* soft);
     void classifyMixed (int i, float h, float la, float lb, const BlockLevels& lv, uint8_t* hard,
                         uint8_t* soft);

@@ -3,6 +3,7 @@
 // and in a lookahead variant that marks an onset's pre-roll before it leaves the delay.
 #include "dsp/DetectorMath.h"
 #include "dsp/TransientDetector.h"
+#include "dsp/TransientDetectorStep.h"
 
 #include <algorithm>
 #include <cmath>
@@ -248,20 +249,18 @@ void TransientDetector::runPercussiveDirect (int i, bool warm, float la, float l
     soft[i] = sft ? 1 : 0;
 }
 
-void TransientDetector::runPercussiveLookahead (int i, float x, float la, float lb, const BlockLevels& lv,
-                                                uint8_t* hard, uint8_t* soft)
+template <bool shortcuts>
+void TransientDetector::stepPercussiveLookahead (int i, float x, float la, float lb, const BlockLevels& lv,
+                                                 uint8_t* hard, uint8_t* soft)
 {
-    if (percussiveShortcuts)
-        percussiveCore<true, true> (false, x, la, lb, lv);
-    else
-        percussiveCore<true, false> (false, x, la, lb, lv);
+    percussiveCore<true, shortcuts> (false, x, la, lb, lv);
 
     const auto pos = (size_t)ringPos;
     const uint8_t dh = hardRing[pos];
     const uint8_t ds = softRing[pos];
 
     // Nothing released now or on the last sample and both class values at rest: they stay zero.
-    const bool atRest = percussiveShortcuts && (dh | ds | lastReleasedHard | lastReleasedSoft) == 0 &&
+    const bool atRest = shortcuts && (dh | ds | lastReleasedHard | lastReleasedSoft) == 0 &&
                         perc.hardValue == 0.0f && perc.softValue == 0.0f;
     if (!atRest)
     {
@@ -291,4 +290,28 @@ void TransientDetector::runPercussiveLookahead (int i, float x, float la, float 
     softRing[pos] = (perc.event.active && !perc.event.hard) ? 1 : 0;
     if (++ringPos >= lookaheadSamples)
         ringPos = 0;
+}
+
+template <bool shortcuts>
+void TransientDetector::runPercussiveLookaheadChunk (int start, int len, const BlockLevels& lv, uint8_t* hard,
+                                                     uint8_t* soft)
+{
+    for (int j = 0; j < len; ++j)
+    {
+        const auto k = (size_t)j;
+        onset.onsetFlux = onsetFluxChunk[k];
+        onset.onsetRatio = onsetRatioChunk[k];
+        analyseSample (j);
+        stepPercussiveLookahead<shortcuts> (start + j, monoChunk[k], levelAChunk[k], levelBChunk[k], lv, hard, soft);
+    }
+}
+
+void TransientDetector::runPercussiveLookahead (int start, int len, const BlockLevels& lv, uint8_t* hard,
+                                                uint8_t* soft)
+{
+    // One loop over the chunk in this file, so the whole per-sample step inlines into it.
+    if (percussiveShortcuts)
+        runPercussiveLookaheadChunk<true> (start, len, lv, hard, soft);
+    else
+        runPercussiveLookaheadChunk<false> (start, len, lv, hard, soft);
 }
