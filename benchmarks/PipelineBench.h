@@ -182,7 +182,8 @@ private:
 /** Calls `processOneBlock (buffer)` on successive blocks of the looped input for as long as the
     library asks, timing only that call (thread CPU time), and reports the per-block counters. */
 template <typename ProcessOneBlock>
-void timeBlocks (benchmark::State& state, const Signal& input, int blockSize, ProcessOneBlock&& processOneBlock)
+void timeBlocks (benchmark::State& state, const Signal& input, int blockSize,
+                 ProcessOneBlock&& processOneBlock)
 {
     juce::AudioBuffer<float> buffer (2, blockSize);
     BlockTimes times;

@@ -37,7 +37,8 @@ struct Hash
 
 /** A hash of the hard and soft masks the detector alone writes over the material, in one mode,
     with one lookahead, in blocks of one size. */
-uint64_t detectorMasks (const test_signals::DetectorMaterial& material, int mode, float lookaheadMs, int blockSize)
+uint64_t detectorMasks (const test_signals::DetectorMaterial& material, int mode, float lookaheadMs,
+                        int blockSize)
 {
     TransientDetector detector (kSampleRate);
     std::vector<float> snapshot (param_defaults.begin(), param_defaults.end());
@@ -131,6 +132,7 @@ int main()
         for (float lookaheadMs : {0.0f, 0.04f, 2.0f, 10.0f})
             for (int blockSize : {512, 97})
                 std::printf ("detector mode %d  L %5.2f ms   block %4d  %016llx\n", mode, (double)lookaheadMs,
-                             blockSize, (unsigned long long)detectorMasks (material, mode, lookaheadMs, blockSize));
+                             blockSize,
+                             (unsigned long long)detectorMasks (material, mode, lookaheadMs, blockSize));
     return 0;
 }

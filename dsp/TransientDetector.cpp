@@ -47,7 +47,8 @@ TransientDetector::TransientDetector (double rate)
     setLookahead (10.0f);
     prepare();
 
-    env.slowHistory.assign ((size_t)std::clamp ((int)std::lround (0.15 * (double)sampleRate), 32, 1024), 0.0f);
+    env.slowHistory.assign ((size_t)std::clamp ((int)std::lround (0.15 * (double)sampleRate), 32, 1024),
+                            0.0f);
     onset.prepare (sampleRate);
 }
 

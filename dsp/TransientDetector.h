@@ -62,12 +62,12 @@ public:
     struct InputEnvelopes
     {
         float previousSample = 0.0f;
-        float fast = 0.0f, slow = 0.0f;     // 2 ms and 50 ms envelopes of |x|
-        float fastSlowRatio = 1.0f;         // fast / max (slow, 0.001) of the current sample
-        float valley = 0.0f, peak = 0.0f;   // level followers
-        float diff = 0.0f;                  // envelope of the upward steps
+        float fast = 0.0f, slow = 0.0f;   // 2 ms and 50 ms envelopes of |x|
+        float fastSlowRatio = 1.0f;       // fast / max (slow, 0.001) of the current sample
+        float valley = 0.0f, peak = 0.0f; // level followers
+        float diff = 0.0f;                // envelope of the upward steps
         float noiseFloor = 0.0f, floorMinimum = 0.0f;
-        std::vector<float> slowHistory;     // recent slow-envelope values, for the floor minimum
+        std::vector<float> slowHistory; // recent slow-envelope values, for the floor minimum
         int slowHistoryPos = 0;
         int64_t sampleCount = 0;
         int floorSnapCount = 0;
@@ -218,7 +218,8 @@ private:
         the chunk's analysis already run. */
     void runPercussiveLookahead (int start, int len, const BlockLevels& lv, uint8_t* hard, uint8_t* soft);
     template <bool shortcuts>
-    void runPercussiveLookaheadChunk (int start, int len, const BlockLevels& lv, uint8_t* hard, uint8_t* soft);
+    void runPercussiveLookaheadChunk (int start, int len, const BlockLevels& lv, uint8_t* hard,
+                                      uint8_t* soft);
     template <bool shortcuts>
     void stepPercussiveLookahead (int i, float x, float la, float lb, const BlockLevels& lv, uint8_t* hard,
                                   uint8_t* soft);

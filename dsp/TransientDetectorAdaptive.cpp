@@ -59,7 +59,8 @@ void TransientDetector::classifyAdaptive (int i, bool warm, float x, float la, f
         if (adapt.rmsLevel > 1.0e-10f)
         {
             const float crest = adapt.peakEnv / adapt.rmsLevel;
-            adapt.crestScore = 0.95f * adapt.crestScore + (crest < 1.0f ? 0.05f : 0.05f * std::min (crest, 20.0f));
+            adapt.crestScore =
+                0.95f * adapt.crestScore + (crest < 1.0f ? 0.05f : 0.05f * std::min (crest, 20.0f));
         }
         const float seconds = (float)count / adaptTiming.sampleRate;
         if (seconds > 0.0f)
@@ -120,9 +121,11 @@ void TransientDetector::classifyAdaptive (int i, bool warm, float x, float la, f
     if (++adapt.decisionCount >= adaptTiming.decisionPeriod)
     {
         adapt.decisionCount = 0;
-        const float v = (1.0f - 0.4f * adaptTiming.biasWeight) * adapt.percScore + 0.2f * adaptTiming.biasWeight;
+        const float v =
+            (1.0f - 0.4f * adaptTiming.biasWeight) * adapt.percScore + 0.2f * adaptTiming.biasWeight;
         const float target = v > 0.55f ? 0.0f : (v < 0.45f ? 1.0f : (adapt.percScore < 0.5f ? 0.6f : 0.4f));
-        const float c = adaptiveBlend <= target ? adaptTiming.blendTowardSusCoeff : adaptTiming.blendTowardPercCoeff;
+        const float c =
+            adaptiveBlend <= target ? adaptTiming.blendTowardSusCoeff : adaptTiming.blendTowardPercCoeff;
         adaptiveBlend = (adaptiveBlend - target) * c + target;
     }
 

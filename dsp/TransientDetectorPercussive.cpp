@@ -80,10 +80,9 @@ TransientDetector::PercTargets TransientDetector::percussiveCore (bool warm, flo
             recent = levelRing[(size_t)((ringPos + 1) % L)];
         }
 
-        const bool candidate =
-            level > 1.2f * smoothedAbs ||
-            level > env.valley + std::max (0.1f * (env.peak - env.valley), 0.3f) ||
-            (s > 0.001f && r > 1.15f);
+        const bool candidate = level > 1.2f * smoothedAbs ||
+                               level > env.valley + std::max (0.1f * (env.peak - env.valley), 0.3f) ||
+                               (s > 0.001f && r > 1.15f);
         if (candidate)
         {
             isCand = recent > 0.6f * level;
@@ -191,8 +190,8 @@ TransientDetector::PercTargets TransientDetector::percussiveCore (bool warm, flo
         --perc.event.minEventRemaining;
     perc.event.lowRun = low ? perc.event.lowRun + 1 : 0;
 
-    if (perc.event.lowRun >= percTiming.endLength && perc.event.minHardRemaining == 0 && perc.event.minEventRemaining == 0 && lowExpired &&
-        !(lookahead && pending))
+    if (perc.event.lowRun >= percTiming.endLength && perc.event.minHardRemaining == 0 &&
+        perc.event.minEventRemaining == 0 && lowExpired && !(lookahead && pending))
     {
         const bool wasHard = perc.event.hard;
         perc.event.active = perc.event.hard = false;
@@ -229,10 +228,10 @@ void TransientDetector::runPercussiveDirect (int i, bool warm, float la, float l
 {
     const auto t = percussiveShortcuts ? percussiveCore<false, true> (warm, 0.0f, la, lb, lv)
                                        : percussiveCore<false, false> (warm, 0.0f, la, lb, lv);
-    perc.hardValue =
-        smoothToward (perc.hardValue, t.hard, perc.hardValue < t.hard ? percTiming.riseCoeff : percTiming.fallCoeff);
-    perc.softValue =
-        smoothToward (perc.softValue, t.soft, perc.softValue < t.soft ? percTiming.riseCoeff : percTiming.fallCoeff);
+    perc.hardValue = smoothToward (perc.hardValue, t.hard,
+                                   perc.hardValue < t.hard ? percTiming.riseCoeff : percTiming.fallCoeff);
+    perc.softValue = smoothToward (perc.softValue, t.soft,
+                                   perc.softValue < t.soft ? percTiming.riseCoeff : percTiming.fallCoeff);
 
     bool h, sft;
     if (warm)
@@ -271,13 +270,13 @@ void TransientDetector::stepPercussiveLookahead (int i, float x, float la, float
         if (dh != 0 && lastReleasedHard == 0)
             perc.hardValue = 1.0f;
         else
-            perc.hardValue =
-                smoothToward (perc.hardValue, th, perc.hardValue < th ? percTiming.riseCoeff : percTiming.fallCoeff);
+            perc.hardValue = smoothToward (perc.hardValue, th,
+                                           perc.hardValue < th ? percTiming.riseCoeff : percTiming.fallCoeff);
         if (ds != 0 && lastReleasedSoft == 0)
             perc.softValue = 1.0f;
         else
-            perc.softValue =
-                smoothToward (perc.softValue, ts, perc.softValue < ts ? percTiming.riseCoeff : percTiming.fallCoeff);
+            perc.softValue = smoothToward (perc.softValue, ts,
+                                           perc.softValue < ts ? percTiming.riseCoeff : percTiming.fallCoeff);
         lastReleasedHard = dh;
         lastReleasedSoft = ds;
     }
@@ -302,7 +301,8 @@ void TransientDetector::runPercussiveLookaheadChunk (int start, int len, const B
         onset.onsetFlux = onsetFluxChunk[k];
         onset.onsetRatio = onsetRatioChunk[k];
         analyseSample (j);
-        stepPercussiveLookahead<shortcuts> (start + j, monoChunk[k], levelAChunk[k], levelBChunk[k], lv, hard, soft);
+        stepPercussiveLookahead<shortcuts> (start + j, monoChunk[k], levelAChunk[k], levelBChunk[k], lv, hard,
+                                            soft);
     }
 }
 

@@ -44,7 +44,8 @@ inline void TransientDetector::trackFloor (int j)
     float f = env.noiseFloor;
     if (f > env.slow)
         f = (f - env.slow) * env.floorFallCoeff + env.slow;
-    else if (!perc.event.active && r >= 0.95f && r <= 1.05f && perc.event.retriggerBlock == 0 && !sus.event.active)
+    else if (!perc.event.active && r >= 0.95f && r <= 1.05f && perc.event.retriggerBlock == 0 &&
+             !sus.event.active)
         f = (f - env.slow) * env.floorRiseCoeff + env.slow;
     f = detector_math::flushTiny (f);
     f = std::max (env.floorMinimum, f);

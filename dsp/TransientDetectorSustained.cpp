@@ -59,8 +59,8 @@ float updateSustainedLevels (SustainedState& s, const SustainedTiming& k, float 
 }
 
 /** Inside an event: the release test, then a re-trigger or the peak update. */
-void stepActiveSustained (SustainedState& s, const SustainedTiming& k, const InputEnvelopes& e, bool retrigger,
-                          bool asHard, float rms)
+void stepActiveSustained (SustainedState& s, const SustainedTiming& k, const InputEnvelopes& e,
+                          bool retrigger, bool asHard, float rms)
 {
     const bool prevClass = s.event.hard;
     if (s.event.minRemaining > 0)
@@ -96,11 +96,9 @@ void stepActiveSustained (SustainedState& s, const SustainedTiming& k, const Inp
 void stepIdleSustained (SustainedState& s, const SustainedTiming& k, const InputEnvelopes& e, bool asHard,
                         bool prevClass, float rms, const TransientDetector::BlockLevels& lv)
 {
-    const bool ok =
-        e.fast / std::max (e.slow, 1.0e-10f) > 1.3f ||
-        (s.longLevel < s.shortLevel && s.shortLevel / std::max (s.longLevel, 1.0e-10f) > 1.15f);
-    const bool above =
-        std::sqrt (s.msB) > 0.7f * lv.thresholdB || std::sqrt (s.msA) > 0.7f * lv.thresholdA;
+    const bool ok = e.fast / std::max (e.slow, 1.0e-10f) > 1.3f ||
+                    (s.longLevel < s.shortLevel && s.shortLevel / std::max (s.longLevel, 1.0e-10f) > 1.15f);
+    const bool above = std::sqrt (s.msB) > 0.7f * lv.thresholdB || std::sqrt (s.msA) > 0.7f * lv.thresholdA;
     if (above && rms > k.startFactor * e.noiseFloor && ok)
     {
         if (++s.event.confirmRun >= k.confirmLength)
@@ -118,8 +116,8 @@ void stepIdleSustained (SustainedState& s, const SustainedTiming& k, const Input
 }
 
 /** Class-value smoothing and the bytes; the larger value wins when both pass 0.25. */
-void writeSustainedOutput (SustainedState& s, const SustainedTiming& k, float up, float down, int i, uint8_t* hard,
-                           uint8_t* soft)
+void writeSustainedOutput (SustainedState& s, const SustainedTiming& k, float up, float down, int i,
+                           uint8_t* hard, uint8_t* soft)
 {
     if (s.event.switchRemaining > 0)
         --s.event.switchRemaining;

@@ -35,11 +35,11 @@ TEST (DetectorShortcuts, MasksMatchTheFullPathInEveryModeLookaheadAndBlockSize)
                     for (int i = 0; i < n; ++i)
                     {
                         ASSERT_EQ (hardFast[(size_t)i], hardFull[(size_t)i])
-                            << "mode " << mode << ", " << lookaheadMs << " ms, block " << blockSize << ", sample "
-                            << start + i;
+                            << "mode " << mode << ", " << lookaheadMs << " ms, block " << blockSize
+                            << ", sample " << start + i;
                         ASSERT_EQ (softFast[(size_t)i], softFull[(size_t)i])
-                            << "mode " << mode << ", " << lookaheadMs << " ms, block " << blockSize << ", sample "
-                            << start + i;
+                            << "mode " << mode << ", " << lookaheadMs << " ms, block " << blockSize
+                            << ", sample " << start + i;
                         events += hardFull[(size_t)i] != 0 && (i == 0 || hardFull[(size_t)i - 1] == 0);
                     }
                 }

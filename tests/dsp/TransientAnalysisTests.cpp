@@ -49,7 +49,8 @@ TEST (TransientAnalysis, NonFiniteSamplesNeverReachTheSeed)
     d.beginBlock (snap.data(), ch, 1, 256);
     EXPECT_TRUE (std::isfinite (d.envelopes().noiseFloor));
     EXPECT_GT (d.envelopes().noiseFloor, 0.0f);
-    EXPECT_TRUE (std::isfinite (d.envelopes().fast) && std::isfinite (d.adaptive().peakEnv) && std::isfinite (d.sustained().msA));
+    EXPECT_TRUE (std::isfinite (d.envelopes().fast) && std::isfinite (d.adaptive().peakEnv) &&
+                 std::isfinite (d.sustained().msA));
 }
 
 TEST (TransientAnalysis, WorkingThresholdGlidesWithItsTimeConstantOnlyOnceWarm)
@@ -134,10 +135,13 @@ TEST (TransientAnalysis, GarbageInputKeepsEveryStateFiniteAndTheDetectorRecovers
             addNoise (x, burst, burst + (size_t)(0.1 * kRate), -3.0f, 5);
 
             const auto m = runDetector (d, snap, x, 512);
-            for (const float v : {d.envelopes().fast, d.envelopes().slow, d.envelopes().diff, d.envelopes().noiseFloor, d.envelopes().peak,
-                                  d.envelopes().valley, d.getThresholdA(), d.sustained().msA, d.sustained().msB, d.sustained().event.peakRms, d.adaptive().peakEnv,
-                                  d.adaptive().rmsLevel, d.adaptive().crestScore, d.adaptive().percScore, d.getAdaptiveBlend(), d.onsetBands().onsetFlux,
-                                  d.onsetBands().onsetRatio, d.envelopes().attackMs, d.envelopes().releaseMs})
+            for (const float v :
+                 {d.envelopes().fast, d.envelopes().slow, d.envelopes().diff, d.envelopes().noiseFloor,
+                  d.envelopes().peak, d.envelopes().valley, d.getThresholdA(), d.sustained().msA,
+                  d.sustained().msB, d.sustained().event.peakRms, d.adaptive().peakEnv, d.adaptive().rmsLevel,
+                  d.adaptive().crestScore, d.adaptive().percScore, d.getAdaptiveBlend(),
+                  d.onsetBands().onsetFlux, d.onsetBands().onsetRatio, d.envelopes().attackMs,
+                  d.envelopes().releaseMs})
                 ASSERT_TRUE (std::isfinite (v)) << "mode " << mode << " lookahead " << lookahead;
             EXPECT_TRUE (neverBoth (m));
 

@@ -31,7 +31,8 @@ struct DetectorMaterial
             const int kind = random.nextInt (6);
             const float level = std::pow (10.0f, (-80.0f + 80.0f * random.nextFloat()) / 20.0f);
             const float frequency = 40.0f + 4000.0f * random.nextFloat();
-            const std::array<float, 4> segment{-40.0f + 40.0f * random.nextFloat(), -50.0f + 50.0f * random.nextFloat(),
+            const std::array<float, 4> segment{-40.0f + 40.0f * random.nextFloat(),
+                                               -50.0f + 50.0f * random.nextFloat(),
                                                100.0f * random.nextFloat(), 100.0f * random.nextFloat()};
             for (int k = 0; k < length; ++k, ++i)
             {
@@ -40,12 +41,24 @@ struct DetectorMaterial
                 float x = 0.0f;
                 switch (kind)
                 {
-                    case 0: x = level * noise; break;
-                    case 1: x = level * noise * std::exp (-t / 0.03f) * (k % 9000 < 4000 ? 1.0f : 0.2f); break;
-                    case 2: x = level * std::sin (6.2831853f * frequency * t); break;
-                    case 3: x = level * std::min (t / 0.4f, 1.0f) * std::sin (6.2831853f * frequency * t); break;
-                    case 4: x = 0.0f; break;
-                    default: x = level * (k % 4800 < 20 ? 1.0f : 0.05f * noise); break;
+                case 0:
+                    x = level * noise;
+                    break;
+                case 1:
+                    x = level * noise * std::exp (-t / 0.03f) * (k % 9000 < 4000 ? 1.0f : 0.2f);
+                    break;
+                case 2:
+                    x = level * std::sin (6.2831853f * frequency * t);
+                    break;
+                case 3:
+                    x = level * std::min (t / 0.4f, 1.0f) * std::sin (6.2831853f * frequency * t);
+                    break;
+                case 4:
+                    x = 0.0f;
+                    break;
+                default:
+                    x = level * (k % 4800 < 20 ? 1.0f : 0.05f * noise);
+                    break;
                 }
                 left[(size_t)i] = x;
                 right[(size_t)i] = kind == 5 ? -x : x + 0.01f * level * noise;
