@@ -5,6 +5,7 @@
 #include "fx/PitchShifter.h"
 #include "fx/reverb/ReverbEffect.h"
 #include "params/ParameterTable.h"
+#include "support/TestSignals.h"
 
 #include <benchmark/benchmark.h>
 
@@ -27,12 +28,11 @@ struct StereoNoise
     {
         for (int i = 0; i < kBlock; ++i)
         {
-            seed = seed * 1664525u + 1013904223u;
-            left[(size_t)i] = 0.3f * ((float)(seed >> 8) / 8388608.0f - 1.0f);
+            left[(size_t)i] = 0.3f * rng.bipolar();
             right[(size_t)i] = -left[(size_t)i];
         }
     }
-    uint32_t seed = 1;
+    test_signals::LcgNoise rng;
 };
 
 void setCounters (benchmark::State& state, double sampleRate)

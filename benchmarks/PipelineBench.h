@@ -178,4 +178,25 @@ private:
     int64_t worst = 0;
     int64_t blocks = 0;
 };
+
+/** Calls `processOneBlock (buffer)` on successive blocks of the looped input for as long as the
+    library asks, timing only that call (thread CPU time), and reports the per-block counters. */
+template <typename ProcessOneBlock>
+void timeBlocks (benchmark::State& state, const Signal& input, int blockSize,
+                 ProcessOneBlock&& processOneBlock)
+{
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    BlockTimes times;
+    int position = 0;
+    for (auto _ : state)
+    {
+        input.copyInto (buffer, position, blockSize);
+        position = (position + blockSize) % input.length();
+        const auto started = threadCpuNanoseconds();
+        processOneBlock (buffer);
+        times.add (threadCpuNanoseconds() - started);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+    times.report (state, blockSize, kSampleRate);
+}
 } // namespace PipelineBench

@@ -14,20 +14,9 @@ using namespace PipelineBench;
     per-block cost counters. */
 void runPipeline (benchmark::State& state, Processor& processor, const Signal& input, int blockSize)
 {
-    juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midi;
-    BlockTimes times;
-    int position = 0;
-    for (auto _ : state)
-    {
-        input.copyInto (buffer, position, blockSize);
-        position = (position + blockSize) % input.length();
-        const auto started = threadCpuNanoseconds();
-        processor.get().processBlock (buffer, midi);
-        times.add (threadCpuNanoseconds() - started);
-        benchmark::DoNotOptimize (buffer.getReadPointer (0));
-    }
-    times.report (state, blockSize, kSampleRate);
+    timeBlocks (state, input, blockSize,
+                [&] (juce::AudioBuffer<float>& buffer) { processor.get().processBlock (buffer, midi); });
 }
 
 /** The whole processBlock with default parameters (Percussive, 10 ms lookahead, no sends), stereo

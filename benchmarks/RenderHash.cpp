@@ -1,14 +1,17 @@
 #include "PipelineBench.h"
+#include "support/DetectorMaterial.h"
 
 #include <juce_events/juce_events.h>
 
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 
 /** Renders the benchmark signal through a few patches and prints a hash of every output sample
-    of every bus, so that a change meant to keep the sound can prove it kept every bit: run it
-    before and after, on the same machine, and compare. */
+    of every bus, and of the detector's masks in every mode on varied material, so that a change
+    meant to keep the sound can prove it kept every bit: run it before and after, on the same
+    machine, and compare. */
 namespace
 {
 using namespace PipelineBench;
@@ -22,11 +25,39 @@ struct Hash
 
     void add (const float* samples, int count) noexcept
     {
-        const auto* bytes = reinterpret_cast<const unsigned char*> (samples);
-        for (size_t i = 0; i < (size_t)count * sizeof (float); ++i)
+        addBytes (reinterpret_cast<const unsigned char*> (samples), count * (int)sizeof (float));
+    }
+
+    void addBytes (const unsigned char* bytes, int count) noexcept
+    {
+        for (size_t i = 0; i < (size_t)count; ++i)
             value = (value ^ bytes[i]) * 1099511628211ull;
     }
 };
+
+/** A hash of the hard and soft masks the detector alone writes over the material, in one mode,
+    with one lookahead, in blocks of one size. */
+uint64_t detectorMasks (const test_signals::DetectorMaterial& material, int mode, float lookaheadMs,
+                        int blockSize)
+{
+    TransientDetector detector (kSampleRate);
+    std::vector<float> snapshot (param_defaults.begin(), param_defaults.end());
+    snapshot[pidx::TD_DETECTION_MODE] = (float)mode;
+    snapshot[pidx::TD_LOOKAHEAD] = lookaheadMs;
+    std::vector<uint8_t> hard ((size_t)blockSize), soft ((size_t)blockSize);
+    Hash hash;
+    const auto total = (int)material.left.size();
+    for (int start = 0; start < total; start += blockSize)
+    {
+        const int n = std::min (blockSize, total - start);
+        material.applySettings (snapshot.data(), start);
+        const float* channels[] = {material.left.data() + start, material.right.data() + start};
+        detector.processBlock (snapshot.data(), channels, 2, n, hard.data(), soft.data());
+        hash.addBytes (hard.data(), n);
+        hash.addBytes (soft.data(), n);
+    }
+    return hash.value;
+}
 
 /** Every lane sends to every slot; the slots run the three given effects, wet, A→B→C chained. */
 void setEffectsPatch (Processor& processor, EffectType a, EffectType b, EffectType c)
@@ -93,5 +124,15 @@ int main()
         for (int blockSize : {512, 97})
             std::printf ("%-28s block %4d  %016llx\n", c.name, blockSize,
                          (unsigned long long)render (c.patch, blockSize));
+
+    // The detector alone over a minute of varied material: its masks in every mode, without
+    // lookahead, with the shortest ring (2 samples), 2 ms and the default 10 ms.
+    const test_signals::DetectorMaterial material (60 * (int)kSampleRate, kSampleRate);
+    for (int mode = 0; mode < 3; ++mode)
+        for (float lookaheadMs : {0.0f, 0.04f, 2.0f, 10.0f})
+            for (int blockSize : {512, 97})
+                std::printf ("detector mode %d  L %5.2f ms   block %4d  %016llx\n", mode, (double)lookaheadMs,
+                             blockSize,
+                             (unsigned long long)detectorMasks (material, mode, lookaheadMs, blockSize));
     return 0;
 }

@@ -47,6 +47,16 @@ inline void clampThenSmooth (float& smoothed, float target, float lo, float hi, 
     smoothed += coefficient * (clampToRange (target, lo, hi) - smoothed);
 }
 
+/** True, with `last` set to `value`, when `value` has moved more than `step` away from `last`:
+    the gate in front of a costly recomputation from a clamped parameter (a NaN never passes). */
+inline bool movedPast (float& last, float value, float step) noexcept
+{
+    if (!(std::abs (value - last) > step))
+        return false;
+    last = value;
+    return true;
+}
+
 /** The linear gain of a decibel value, with no floor. */
 inline float decibelGainUnclamped (float dB) noexcept
 {

@@ -1,6 +1,7 @@
 #include "dsp/TransientDetector.h"
 
 #include "dsp/DetectorMath.h"
+#include "dsp/TransientDetectorStep.h"
 #include "params/ParameterTable.h"
 
 #include <algorithm>
@@ -20,33 +21,34 @@ TransientDetector::TransientDetector (double rate)
     window.reserve (std::max (20001, maxLookaheadSamples + 1));
 
     thresholdCoeff = std::min (std::exp (-333.333f / sampleRate), 0.999999f);
-    diffAttackCoeff = thresholdCoeff;
-    diffReleaseCoeff = std::min (std::exp (-66.6667f / sampleRate), 0.999999f);
-    envFastCoeff = coefficientForMs (2.0f);
-    envSlowCoeff = coefficientForMs (50.0f);
-    followFastCoeff = coefficientForMs (20.0f);
-    followSlowCoeff = coefficientForMs (100.0f);
-    floorRiseCoeff = coefficientForMs (1200.0f);
-    floorFallCoeff = coefficientForMs (80.0f);
-    percRiseCoeff = coefficientForMs (3.0f);
-    percFallCoeff = coefficientForMs (3.0f);
-    adaptPeriod = std::max ((int)std::lround (0.000375 * (double)sampleRate), 1);
+    env.diffAttackCoeff = thresholdCoeff;
+    env.diffReleaseCoeff = std::min (std::exp (-66.6667f / sampleRate), 0.999999f);
+    env.fastCoeff = coefficientForMs (2.0f);
+    env.slowCoeff = coefficientForMs (50.0f);
+    env.followFastCoeff = coefficientForMs (20.0f);
+    env.followSlowCoeff = coefficientForMs (100.0f);
+    env.floorRiseCoeff = coefficientForMs (1200.0f);
+    env.floorFallCoeff = coefficientForMs (80.0f);
+    percTiming.riseCoeff = coefficientForMs (3.0f);
+    percTiming.fallCoeff = coefficientForMs (3.0f);
+    env.adaptPeriod = std::max ((int)std::lround (0.000375 * (double)sampleRate), 1);
 
     const float ms = 0.001f * sampleRate;
-    ratioHoldLength = (int)(5.0f * ms);
-    armLength = std::max ((int)(0.003f * sampleRate), 1);
-    proximityLength = std::max ((int)(0.007f * sampleRate), 1);
-    minLowLength = std::max ((int)(0.002f * sampleRate), 1);
-    refractoryLength = std::max ((int)(10.0f * ms), 1);
-    minHardLength = (int)(5.0f * ms);
-    minEventLength = (int)(15.0f * ms);
-    retriggerLength = (int)(25.0f * ms);
-    endLength = std::max ((int)(0.008f * sampleRate), 2);
+    percTiming.ratioHoldLength = (int)(5.0f * ms);
+    percTiming.armLength = std::max ((int)(0.003f * sampleRate), 1);
+    percTiming.proximityLength = std::max ((int)(0.007f * sampleRate), 1);
+    percTiming.minLowLength = std::max ((int)(0.002f * sampleRate), 1);
+    percTiming.refractoryLength = std::max ((int)(10.0f * ms), 1);
+    percTiming.minHardLength = (int)(5.0f * ms);
+    percTiming.minEventLength = (int)(15.0f * ms);
+    percTiming.retriggerLength = (int)(25.0f * ms);
+    percTiming.endLength = std::max ((int)(0.008f * sampleRate), 2);
 
     setLookahead (10.0f);
     prepare();
 
-    slowHistory.assign ((size_t)std::clamp ((int)std::lround (0.15 * (double)sampleRate), 32, 1024), 0.0f);
+    env.slowHistory.assign ((size_t)std::clamp ((int)std::lround (0.15 * (double)sampleRate), 32, 1024),
+                            0.0f);
     onset.prepare (sampleRate);
 }
 
@@ -79,11 +81,11 @@ void TransientDetector::setLookahead (float ms)
         softRing.clear();
         levelRing.clear();
         if (previous > 0)
-            retriggerBlock = (int)(0.6f * (float)retriggerBlock);
+            perc.event.retriggerBlock = (int)(0.6f * (float)perc.event.retriggerBlock);
         ringPos = 0;
         latencySamples = 0;
         minCandidateRun = 1;
-        candidateStart = -1;
+        perc.event.candidateStart = -1;
         return;
     }
 
@@ -95,27 +97,27 @@ void TransientDetector::setLookahead (float ms)
     ringPos = 0;
     minCandidateRun = 1;
     latencySamples = newL;
-    candidateStart = -1;
+    perc.event.candidateStart = -1;
 }
 
 void TransientDetector::prepare()
 {
     const float ms = 0.001f * sampleRate;
-    susMsCoeff = coefficientForMs (30.0f);
-    susShortCoeff = coefficientForMs (80.0f);
-    susLongCoeff = coefficientForMs (800.0f);
-    susMinEventLength = (int)(500.0f * ms);
-    susConfirmLength = (int)(0.01f * sampleRate);
-    susReleaseLength = (int)(50.0f * ms);
-    susRiseCoeff = coefficientForMs (10.0f);
-    susFallCoeff = coefficientForMs (50.0f);
-    susSwitchCoeff = coefficientForMs (3.0f);
-    susSwitchLength = (int)(0.02f * sampleRate);
-    decisionPeriod = std::max ((int)(0.02f * sampleRate), 1);
+    susTiming.msCoeff = coefficientForMs (30.0f);
+    susTiming.shortCoeff = coefficientForMs (80.0f);
+    susTiming.longCoeff = coefficientForMs (800.0f);
+    susTiming.minEventLength = (int)(500.0f * ms);
+    susTiming.confirmLength = (int)(0.01f * sampleRate);
+    susTiming.releaseLength = (int)(50.0f * ms);
+    susTiming.riseCoeff = coefficientForMs (10.0f);
+    susTiming.fallCoeff = coefficientForMs (50.0f);
+    susTiming.switchCoeff = coefficientForMs (3.0f);
+    susTiming.switchLength = (int)(0.02f * sampleRate);
+    adaptTiming.decisionPeriod = std::max ((int)(0.02f * sampleRate), 1);
     absHistory.resize ((size_t)std::min ((int)(300.0f * ms), 16384), 0.0f);
-    scoreHoldLength = (int)(0.5f * sampleRate);
-    featurePeriod = std::clamp ((int)(0.01f * sampleRate), 1, 512);
-    adaptiveSampleRate = sampleRate;
+    adaptTiming.scoreHoldLength = (int)(0.5f * sampleRate);
+    adaptTiming.featurePeriod = std::clamp ((int)(0.01f * sampleRate), 1, 512);
+    adaptTiming.sampleRate = sampleRate;
 }
 
 float TransientDetector::readParameter (const float* snapshot, size_t index)
@@ -125,22 +127,22 @@ float TransientDetector::readParameter (const float* snapshot, size_t index)
 
 void TransientDetector::seed (float s)
 {
-    envFast = 0.5f * s;
-    envSlow = 1.5f * s;
-    previousSample = 0.0f;
-    noiseFloor = 0.3f * s;
-    std::fill (slowHistory.begin(), slowHistory.end(), 0.3f * s);
-    floorMinimum = 0.3f * s;
-    diffEnvelope = 0.1f * s;
-    valleyFollower = 0.1f * s;
-    peakFollower = 2.0f * s;
+    env.fast = 0.5f * s;
+    env.slow = 1.5f * s;
+    env.previousSample = 0.0f;
+    env.noiseFloor = 0.3f * s;
+    std::fill (env.slowHistory.begin(), env.slowHistory.end(), 0.3f * s);
+    env.floorMinimum = 0.3f * s;
+    env.diff = 0.1f * s;
+    env.valley = 0.1f * s;
+    env.peak = 2.0f * s;
     onset.seed (s);
-    peakEnv = s;
-    rmsLevel = 0.7f * s;
+    adapt.peakEnv = s;
+    adapt.rmsLevel = 0.7f * s;
     std::fill (absHistory.begin(), absHistory.end(), s);
-    susMsA = susMsB = susMsMax = s * s;
-    susShortLevel = 0.5f * s;
-    susLongLevel = 1.5f * s;
+    sus.msA = sus.msB = sus.msMax = s * s;
+    sus.shortLevel = 0.5f * s;
+    sus.longLevel = 1.5f * s;
 }
 
 TransientDetector::BlockLevels TransientDetector::beginBlock (const float* snapshot,
@@ -151,7 +153,7 @@ TransientDetector::BlockLevels TransientDetector::beginBlock (const float* snaps
         warmupRemaining = (int)(warmupMs * 0.001f * sampleRate);
     const int w0 = warmupRemaining;
 
-    if (numChannels > 0 && numSamples > 0 && noiseFloor <= 0.0f)
+    if (numChannels > 0 && numSamples > 0 && env.noiseFloor <= 0.0f)
     {
         // The mean square is taken of the same sanitised mono signal the analysis sees, so a
         // stray non-finite sample can neither seed the envelopes with inf nor the floor with NaN.
@@ -231,15 +233,10 @@ void TransientDetector::selectMode (const float* snapshot)
 
 void TransientDetector::resetPercussiveState (bool keepClassValues)
 {
-    percActive = percHard = false;
-    if (!keepClassValues)
-        percHardValue = percSoftValue = 0.0f;
-    ratioHold = armHold = hardProximity = retriggerBlock = refractory = 0;
-    minHardRemaining = minEventRemaining = minLowRemaining = lowRun = 0;
-    upgradeLock = false;
-    upgradeLockRemaining = 0;
-    candidateStart = -1;
-    candidateRun = 0;
+    if (keepClassValues)
+        perc.event = {};
+    else
+        perc = {};
 }
 
 void TransientDetector::processBlock (const float* snapshot, const float* const* channels, int numChannels,
@@ -273,6 +270,12 @@ void TransientDetector::processBlock (const float* snapshot, const float* const*
         }
         trackInputEnvelopes (len);
 
+        if (mode == 0 && lookaheadSamples > 0)
+        {
+            runPercussiveLookahead (start, len, lv, hardMask, softMask);
+            continue;
+        }
+
         for (int j = 0; j < len; ++j)
         {
             const int i = start + j;
@@ -284,11 +287,6 @@ void TransientDetector::processBlock (const float* snapshot, const float* const*
             analyseSample (j);
 
             const bool withLookahead = lookaheadSamples > 0;
-            if (mode == 0 && withLookahead)
-            {
-                runPercussiveLookahead (i, x, la, lb, lv, hardMask, softMask);
-                continue;
-            }
             if (mode == 1 && withLookahead)
             {
                 classifySustained (i, la, lb, lv, hardMask, softMask);
@@ -317,98 +315,49 @@ void TransientDetector::processBlock (const float* snapshot, const float* const*
     applyHold (snapshot, hardMask, softMask, numSamples);
 }
 
-void TransientDetector::analyseSample (int j)
-{
-    if (adaptCounter >= adaptPeriod)
-    {
-        updateAdaptiveTimeConstants();
-        adaptCounter = 0;
-    }
-    ++adaptCounter;
-
-    const auto k = (size_t)j;
-    const float d = upStepChunk[k];
-    const float c = d > diffEnvelope ? diffAttackCoeff : diffReleaseCoeff;
-    diffEnvelope = flushTiny ((diffEnvelope - d) * c + d);
-
-    trackFloor (j);
-
-    if (lookaheadSamples > 0)
-        levelRing[(size_t)ringPos] = std::max (envFast, diffEnvelope);
-}
-
-void TransientDetector::trackFloor (int j)
-{
-    // The input-only part of the tracking ran ahead over the chunk (trackInputEnvelopes); the
-    // floor itself pauses during events, so it follows here, sample by sample.
-    const auto k = (size_t)j;
-    envFast = envFastChunk[k];
-    envSlow = envSlowChunk[k];
-    valleyFollower = valleyChunk[k];
-    peakFollower = peakChunk[k];
-    floorMinimum = floorMinimumChunk[k];
-    fastSlowRatio = fastSlowRatioChunk[k];
-
-    const float r = floorRatioChunk[k];
-    float f = noiseFloor;
-    if (f > envSlow)
-        f = (f - envSlow) * floorFallCoeff + envSlow;
-    else if (!percActive && r >= 0.95f && r <= 1.05f && retriggerBlock == 0 && !susActive)
-        f = (f - envSlow) * floorRiseCoeff + envSlow;
-    f = flushTiny (f);
-    f = std::max (floorMinimum, f);
-    f = std::min (0.7f * peakFollower, f);
-    noiseFloor = f;
-
-    if (0.5f * noiseFloor + 0.0005f > envSlow)
-    {
-        if (++floorSnapCount >= (int)(0.1f * sampleRate))
-        {
-            noiseFloor = envSlow;
-            floorSnapCount = 0;
-        }
-    }
-    else
-    {
-        floorSnapCount = 0;
-    }
-}
-
 void TransientDetector::updateAdaptiveTimeConstants()
 {
-    const float r = envSlow > 0.001f ? envFast / envSlow : 1.0f;
-    if (std::abs (r - heldFastSlowRatio) > 0.05f)
-        heldFastSlowRatio = r;
+    const float r = env.slow > 0.001f ? env.fast / env.slow : 1.0f;
+    if (std::abs (r - env.heldFastSlowRatio) > 0.05f)
+        env.heldFastSlowRatio = r;
 
-    const float q = noiseFloor + 0.001f > 0.0f ? envSlow / (noiseFloor + 0.001f) : 1.0f;
-    if (std::abs (q - heldFloorRatio) > 0.1f)
-        heldFloorRatio = q;
+    const float q = env.noiseFloor + 0.001f > 0.0f ? env.slow / (env.noiseFloor + 0.001f) : 1.0f;
+    if (std::abs (q - env.heldFloorRatio) > 0.1f)
+        env.heldFloorRatio = q;
 
-    float attackTarget = heldFastSlowRatio > 1.5f ? 1.0f : (heldFastSlowRatio > 1.2f ? 2.0f : 5.0f);
-    if (heldFloorRatio < 2.0f)
+    float attackTarget = env.heldFastSlowRatio > 1.5f ? 1.0f : (env.heldFastSlowRatio > 1.2f ? 2.0f : 5.0f);
+    if (env.heldFloorRatio < 2.0f)
         attackTarget = std::min (2.0f * attackTarget, 15.0f);
-    if (peakFollower - valleyFollower > 0.1f)
+    if (env.peak - env.valley > 0.1f)
         attackTarget = std::max (1.0f, 0.7f * attackTarget);
-    attackMs = (attackMs - attackTarget) * msSmoothing + attackTarget;
-    diffAttackCoeff = coefficientForMs (attackMs);
+    env.attackMs = (env.attackMs - attackTarget) * env.msSmoothing + attackTarget;
+    if (env.attackMs != env.attackMsOfCoeff) // the exponential only when the time moved
+    {
+        env.attackMsOfCoeff = env.attackMs;
+        env.diffAttackCoeff = coefficientForMs (env.attackMs);
+    }
 
-    const float t = envFast > 0.001f ? (envFast - envSlow) / envFast : 0.0f;
-    if (std::abs (t - heldDecayRatio) > 0.05f)
-        heldDecayRatio = t;
+    const float t = env.fast > 0.001f ? (env.fast - env.slow) / env.fast : 0.0f;
+    if (std::abs (t - env.heldDecayRatio) > 0.05f)
+        env.heldDecayRatio = t;
 
-    float releaseTarget = heldDecayRatio < -0.1f ? 8.0f : (heldDecayRatio > 0.05f ? 25.0f : 15.0f);
-    releaseTarget = percActive ? std::min (releaseTarget, 20.0f) : std::max (releaseTarget, 10.0f);
+    float releaseTarget = env.heldDecayRatio < -0.1f ? 8.0f : (env.heldDecayRatio > 0.05f ? 25.0f : 15.0f);
+    releaseTarget = perc.event.active ? std::min (releaseTarget, 20.0f) : std::max (releaseTarget, 10.0f);
 
-    const float u = envSlow / (peakFollower + 0.001f);
-    if (std::abs (u - heldPeakRatio) > 0.1f)
-        heldPeakRatio = u;
-    if (heldPeakRatio > 0.7f)
+    const float u = env.slow / (env.peak + 0.001f);
+    if (std::abs (u - env.heldPeakRatio) > 0.1f)
+        env.heldPeakRatio = u;
+    if (env.heldPeakRatio > 0.7f)
         releaseTarget = std::max (5.0f, 0.6f * releaseTarget);
-    else if (heldPeakRatio < 0.2f)
+    else if (env.heldPeakRatio < 0.2f)
         releaseTarget = std::min (50.0f, 1.5f * releaseTarget);
 
-    releaseMs = (releaseMs - releaseTarget) * msSmoothing + releaseTarget;
-    diffReleaseCoeff = coefficientForMs (releaseMs);
+    env.releaseMs = (env.releaseMs - releaseTarget) * env.msSmoothing + releaseTarget;
+    if (env.releaseMs != env.releaseMsOfCoeff)
+    {
+        env.releaseMsOfCoeff = env.releaseMs;
+        env.diffReleaseCoeff = coefficientForMs (env.releaseMs);
+    }
 }
 
 void TransientDetector::releaseThroughRing (int i, uint8_t* hard, uint8_t* soft)

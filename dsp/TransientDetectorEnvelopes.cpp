@@ -68,14 +68,14 @@ void TransientDetector::formMonoChunk (const float* const* channels, int numChan
 
 void TransientDetector::trackInputEnvelopes (int len)
 {
-    float e = envFast, s = envSlow, valley = valleyFollower, peak = peakFollower, floorMin = floorMinimum;
-    float previous = previousSample;
-    const float fastC = envFastCoeff, slowC = envSlowCoeff;
-    const float followFast = followFastCoeff, followSlow = followSlowCoeff;
-    float* const history = slowHistory.data();
-    const int historySize = (int)slowHistory.size();
-    int historyPos = slowHistoryPos;
-    int64_t count = sampleCount;
+    float e = env.fast, s = env.slow, valley = env.valley, peak = env.peak, floorMin = env.floorMinimum;
+    float previous = env.previousSample;
+    const float fastC = env.fastCoeff, slowC = env.slowCoeff;
+    const float followFast = env.followFastCoeff, followSlow = env.followSlowCoeff;
+    float* const history = env.slowHistory.data();
+    const int historySize = (int)env.slowHistory.size();
+    int historyPos = env.slowHistoryPos;
+    int64_t count = env.sampleCount;
 
     for (int j = 0; j < len; ++j)
     {
@@ -109,11 +109,11 @@ void TransientDetector::trackInputEnvelopes (int len)
         floorMinimumChunk[k] = floorMin;
     }
 
-    // The per-sample step reads the followers from these arrays; previousSample, the history
+    // The per-sample step reads the followers from these arrays; env.previousSample, the history
     // and the sample count are only used here.
-    previousSample = previous;
-    slowHistoryPos = historyPos;
-    sampleCount = count;
+    env.previousSample = previous;
+    env.slowHistoryPos = historyPos;
+    env.sampleCount = count;
 
     for (int j = 0; j < len; ++j)
     {

@@ -11,242 +11,219 @@ using namespace detector_math;
 
 void TransientDetector::resetSustainedEventState()
 {
-    susActive = susHard = susSwitching = false;
-    susSwitchRemaining = susConfirmRun = susRetriggerRun = susRiseRun = 0;
-    susPrevRms = susRiseBase = 0.0f;
-    susMinRemaining = 0;
-    susPeakRms = 0.0f;
-    susReleaseRun = 0;
+    sus.event = {};
 }
 
 void TransientDetector::resetSustainedState()
 {
-    resetSustainedEventState();
-    susMsA = susMsB = susMsMax = 0.0f;
-    susShortLevel = susLongLevel = 0.0f;
-    susHardValue = susSoftValue = 0.0f;
+    sus = {};
 }
 
 void TransientDetector::resetAdaptiveState()
 {
     std::fill (absHistory.begin(), absHistory.end(), 0.0f);
-    absHistoryPos = 0;
-    statCount = 0;
-    crestScore = 4.0f;
-    attackAvgMs = 8.0f;
-    tailRatio = 0.3f;
-    zeroCrossRate = 0.0f;
-    percScore = 0.6f;
-    peakEnv = rmsLevel = sumSquares = 0.0f;
-    sumCount = 0;
-    lastSample = 0.0f;
-    zeroCrossings = 0;
-    attackStartLevel = 0.0f;
-    attackStartSample = 0;
-    attackActive = false;
-    lastAttackMs = 8.0f;
-    fastPeak = 0.0f;
-    scoreHoldRemaining = 0;
-    prevCrest = 0.0f;
-    decisionCount = 0;
-    subState = -1;
+    adapt = {};
 }
 
 namespace
 {
+using InputEnvelopes = TransientDetector::InputEnvelopes;
+using SustainedState = TransientDetector::SustainedState;
+using SustainedTiming = TransientDetector::SustainedTiming;
+
 /** Event start or re-trigger: the class values jump to the new class. */
-void startSustainedClass (TransientDetector& t, bool asHard, bool prevClass, float rms)
+void startSustainedClass (SustainedState& s, const SustainedTiming& k, bool asHard, bool prevClass, float rms)
 {
-    t.susHard = asHard;
-    t.susHardValue = asHard ? 1.0f : 0.0f;
-    t.susSoftValue = asHard ? 0.0f : 1.0f;
-    t.susPeakRms = rms;
-    t.susMinRemaining = t.susMinEventLength;
+    s.event.hard = asHard;
+    s.hardValue = asHard ? 1.0f : 0.0f;
+    s.softValue = asHard ? 0.0f : 1.0f;
+    s.event.peakRms = rms;
+    s.event.minRemaining = k.minEventLength;
     if (asHard != prevClass)
     {
-        t.susSwitching = true;
-        t.susSwitchRemaining = t.susSwitchLength;
+        s.event.switching = true;
+        s.event.switchRemaining = k.switchLength;
     }
 }
 
 /** Mean squares and level envelopes of the detection levels; returns the rms. */
-float updateSustainedLevels (TransientDetector& t, float la, float lb)
+float updateSustainedLevels (SustainedState& s, const SustainedTiming& k, float la, float lb)
 {
-    t.susMsA = smoothToward (t.susMsA, la * la, t.susMsCoeff);
-    t.susMsB = smoothToward (t.susMsB, lb * lb, t.susMsCoeff);
-    t.susMsMax = flushTiny (std::max (t.susMsB, t.susMsA));
+    s.msA = smoothToward (s.msA, la * la, k.msCoeff);
+    s.msB = smoothToward (s.msB, lb * lb, k.msCoeff);
+    s.msMax = flushTiny (std::max (s.msB, s.msA));
     const float m = std::max (la, lb);
-    t.susShortLevel = smoothToward (t.susShortLevel, m, t.susShortCoeff);
-    t.susLongLevel = smoothToward (t.susLongLevel, m, t.susLongCoeff);
-    return std::sqrt (t.susMsMax);
+    s.shortLevel = smoothToward (s.shortLevel, m, k.shortCoeff);
+    s.longLevel = smoothToward (s.longLevel, m, k.longCoeff);
+    return std::sqrt (s.msMax);
 }
 
 /** Inside an event: the release test, then a re-trigger or the peak update. */
-void stepActiveSustained (TransientDetector& t, bool retrigger, bool asHard, float rms)
+void stepActiveSustained (SustainedState& s, const SustainedTiming& k, const InputEnvelopes& e,
+                          bool retrigger, bool asHard, float rms)
 {
-    const bool prevClass = t.susHard;
-    if (t.susMinRemaining > 0)
+    const bool prevClass = s.event.hard;
+    if (s.event.minRemaining > 0)
     {
-        --t.susMinRemaining;
+        --s.event.minRemaining;
     }
     else
     {
-        const float rel = std::max (1.0e-8f, std::min (0.5f * t.noiseFloor, 0.01f * t.susPeakRms));
+        const float rel = std::max (1.0e-8f, std::min (0.5f * e.noiseFloor, 0.01f * s.event.peakRms));
         if (rms < rel)
         {
-            if (++t.susReleaseRun >= t.susReleaseLength)
+            if (++s.event.releaseRun >= k.releaseLength)
             {
-                t.susActive = t.susHard = false;
-                t.susReleaseRun = 0;
+                s.event.active = s.event.hard = false;
+                s.event.releaseRun = 0;
                 return;
             }
         }
         else
         {
-            t.susReleaseRun = 0;
+            s.event.releaseRun = 0;
         }
     }
 
     if (retrigger)
-        startSustainedClass (t, asHard, prevClass, rms);
+        startSustainedClass (s, k, asHard, prevClass, rms);
     else
-        t.susPeakRms = std::max (t.susPeakRms, rms);
+        s.event.peakRms = std::max (s.event.peakRms, rms);
 }
 
 /** Idle: counts confirmation while the level is above 70 % of a threshold, above the floor and
     rising; starts an event once confirmed. */
-void stepIdleSustained (TransientDetector& t, bool asHard, bool prevClass, float rms,
-                        const TransientDetector::BlockLevels& lv)
+void stepIdleSustained (SustainedState& s, const SustainedTiming& k, const InputEnvelopes& e, bool asHard,
+                        bool prevClass, float rms, const TransientDetector::BlockLevels& lv)
 {
-    const bool ok =
-        t.envFast / std::max (t.envSlow, 1.0e-10f) > 1.3f ||
-        (t.susLongLevel < t.susShortLevel && t.susShortLevel / std::max (t.susLongLevel, 1.0e-10f) > 1.15f);
-    const bool above =
-        std::sqrt (t.susMsB) > 0.7f * lv.thresholdB || std::sqrt (t.susMsA) > 0.7f * lv.thresholdA;
-    if (above && rms > t.susStartFactor * t.noiseFloor && ok)
+    const bool ok = e.fast / std::max (e.slow, 1.0e-10f) > 1.3f ||
+                    (s.longLevel < s.shortLevel && s.shortLevel / std::max (s.longLevel, 1.0e-10f) > 1.15f);
+    const bool above = std::sqrt (s.msB) > 0.7f * lv.thresholdB || std::sqrt (s.msA) > 0.7f * lv.thresholdA;
+    if (above && rms > k.startFactor * e.noiseFloor && ok)
     {
-        if (++t.susConfirmRun >= t.susConfirmLength)
+        if (++s.event.confirmRun >= k.confirmLength)
         {
-            t.susConfirmRun = 0;
-            t.susActive = true;
-            t.susReleaseRun = 0;
-            startSustainedClass (t, asHard, prevClass, rms);
+            s.event.confirmRun = 0;
+            s.event.active = true;
+            s.event.releaseRun = 0;
+            startSustainedClass (s, k, asHard, prevClass, rms);
         }
     }
     else
     {
-        t.susConfirmRun = std::max (t.susConfirmRun - 2, 0);
+        s.event.confirmRun = std::max (s.event.confirmRun - 2, 0);
     }
 }
 
 /** Class-value smoothing and the bytes; the larger value wins when both pass 0.25. */
-void writeSustainedOutput (TransientDetector& t, float up, float down, int i, uint8_t* hard, uint8_t* soft)
+void writeSustainedOutput (SustainedState& s, const SustainedTiming& k, float up, float down, int i,
+                           uint8_t* hard, uint8_t* soft)
 {
-    if (t.susSwitchRemaining > 0)
-        --t.susSwitchRemaining;
+    if (s.event.switchRemaining > 0)
+        --s.event.switchRemaining;
     else
-        t.susSwitching = false;
-    if (t.susSwitching)
-        up = down = t.susSwitchCoeff;
+        s.event.switching = false;
+    if (s.event.switching)
+        up = down = k.switchCoeff;
 
-    const float targetHard = (t.susActive && t.susHard) ? 1.0f : 0.0f;
-    const float targetSoft = (t.susActive && !t.susHard) ? 1.0f : 0.0f;
-    t.susHardValue = smoothToward (t.susHardValue, targetHard, t.susHardValue < targetHard ? up : down);
-    t.susSoftValue = smoothToward (t.susSoftValue, targetSoft, t.susSoftValue < targetSoft ? up : down);
+    const float targetHard = (s.event.active && s.event.hard) ? 1.0f : 0.0f;
+    const float targetSoft = (s.event.active && !s.event.hard) ? 1.0f : 0.0f;
+    s.hardValue = smoothToward (s.hardValue, targetHard, s.hardValue < targetHard ? up : down);
+    s.softValue = smoothToward (s.softValue, targetSoft, s.softValue < targetSoft ? up : down);
 
-    bool h = t.susHardValue > 0.25f;
-    bool s = t.susSoftValue > 0.25f;
-    if (h && s)
+    bool h = s.hardValue > 0.25f;
+    bool sft = s.softValue > 0.25f;
+    if (h && sft)
     {
-        if (t.susSoftValue > t.susHardValue)
+        if (s.softValue > s.hardValue)
             h = false;
         else
-            s = false;
+            sft = false;
     }
     hard[i] = h ? 1 : 0;
-    soft[i] = s ? 1 : 0;
+    soft[i] = sft ? 1 : 0;
 }
 } // namespace
 
 void TransientDetector::classifySustained (int i, float la, float lb, const BlockLevels& lv, uint8_t* hard,
                                            uint8_t* soft)
 {
-    const float rms = updateSustainedLevels (*this, la, lb);
+    const float rms = updateSustainedLevels (sus, susTiming, la, lb);
     const float m = std::max (la, lb);
 
     bool early;
-    if (rms > susPrevRms)
+    if (rms > sus.event.prevRms)
     {
-        if (susRiseRun == 0)
-            susRiseBase = susPrevRms;
-        early = susRiseRun < 2;
-        ++susRiseRun;
+        if (sus.event.riseRun == 0)
+            sus.event.riseBase = sus.event.prevRms;
+        early = sus.event.riseRun < 2;
+        ++sus.event.riseRun;
     }
     else
     {
-        susRiseRun = 0;
+        sus.event.riseRun = 0;
         early = true;
     }
-    susPrevRms = rms;
+    sus.event.prevRms = rms;
 
-    if (susActive)
+    if (sus.event.active)
     {
         // A re-trigger needs a level more than twice the rms where the rise began and 2.5 times
         // the current rms, after three rising samples, on two samples in a row.
-        const float base = susRiseBase;
-        const bool fails = m <= lv.thresholdB || m <= 3.0f * noiseFloor || early || base <= 1.0e-10f ||
+        const float base = sus.event.riseBase;
+        const bool fails = m <= lv.thresholdB || m <= 3.0f * env.noiseFloor || early || base <= 1.0e-10f ||
                            m / base <= 2.0f || m / std::max (rms, 1.0e-10f) <= 2.5f;
         bool retrigger = false;
         if (fails)
-            susRetriggerRun = 0;
-        else if (susRetriggerRun++ >= 1)
+            sus.event.retriggerRun = 0;
+        else if (sus.event.retriggerRun++ >= 1)
         {
             retrigger = true;
-            susRetriggerRun = susRiseRun = 0;
+            sus.event.retriggerRun = sus.event.riseRun = 0;
         }
-        stepActiveSustained (*this, retrigger, la > lv.thresholdA, rms);
+        stepActiveSustained (sus, susTiming, env, retrigger, la > lv.thresholdA, rms);
     }
     else
     {
-        stepIdleSustained (*this, la > lv.thresholdA, susHard, rms, lv);
+        stepIdleSustained (sus, susTiming, env, la > lv.thresholdA, sus.event.hard, rms, lv);
     }
 
-    writeSustainedOutput (*this, susRiseCoeff, susFallCoeff, i, hard, soft);
+    writeSustainedOutput (sus, susTiming, susTiming.riseCoeff, susTiming.fallCoeff, i, hard, soft);
 }
 
 void TransientDetector::classifyMixed (int i, float h, float la, float lb, const BlockLevels& lv,
                                        uint8_t* hard, uint8_t* soft)
 {
-    const float rms = updateSustainedLevels (*this, la, lb);
+    const float rms = updateSustainedLevels (sus, susTiming, la, lb);
     const float m = std::max (la, lb);
 
-    const float g = 1.05f * noiseFloor + 0.00105f;
-    const bool onsetHit = envSlow > 1.3f * g && diffEnvelope > 0.5f * lv.sensitivityA &&
-                          std::max ({envFast, diffEnvelope, la}) > std::max (g, lv.thresholdA) &&
-                          envFast / std::max (envSlow, 0.001f) > 1.15f;
-    const bool rise = envFast - envSlow > 0.15f * noiseFloor + 0.00015f;
+    const float g = 1.05f * env.noiseFloor + 0.00105f;
+    const bool onsetHit = env.slow > 1.3f * g && env.diff > 0.5f * lv.sensitivityA &&
+                          std::max ({env.fast, env.diff, la}) > std::max (g, lv.thresholdA) &&
+                          env.fast / std::max (env.slow, 0.001f) > 1.15f;
+    const bool rise = env.fast - env.slow > 0.15f * env.noiseFloor + 0.00015f;
 
-    if (susActive)
+    if (sus.event.active)
     {
         bool retrigger = onsetHit && rise;
-        if (m > lv.thresholdB && m / std::max (rms, 1.0e-10f) > 3.0f && diffEnvelope > 8.0f * noiseFloor)
+        if (m > lv.thresholdB && m / std::max (rms, 1.0e-10f) > 3.0f && env.diff > 8.0f * env.noiseFloor)
             retrigger = retrigger || m > 2.0f * rms;
-        stepActiveSustained (*this, retrigger, la > lv.thresholdA, rms);
+        stepActiveSustained (sus, susTiming, env, retrigger, la > lv.thresholdA, rms);
     }
     else if (onsetHit && rise)
     {
         // A percussive onset starts a hard event at once, without confirmation.
-        const bool prevClass = susHard;
-        susConfirmRun = 0;
-        susActive = true;
-        susReleaseRun = 0;
-        startSustainedClass (*this, true, prevClass, rms);
+        const bool prevClass = sus.event.hard;
+        sus.event.confirmRun = 0;
+        sus.event.active = true;
+        sus.event.releaseRun = 0;
+        startSustainedClass (sus, susTiming, true, prevClass, rms);
     }
     else
     {
-        stepIdleSustained (*this, la > lv.thresholdA, susHard, rms, lv);
+        stepIdleSustained (sus, susTiming, env, la > lv.thresholdA, sus.event.hard, rms, lv);
     }
 
-    writeSustainedOutput (*this, (1.0f - h) * percRiseCoeff + h * susRiseCoeff,
-                          (1.0f - h) * percFallCoeff + h * susFallCoeff, i, hard, soft);
+    writeSustainedOutput (sus, susTiming, (1.0f - h) * percTiming.riseCoeff + h * susTiming.riseCoeff,
+                          (1.0f - h) * percTiming.fallCoeff + h * susTiming.fallCoeff, i, hard, soft);
 }

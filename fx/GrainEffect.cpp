@@ -388,9 +388,8 @@ void GrainEffect::processSample (float inLeft, float inRight, const FxSlotParams
         wetRight *= gain;
     }
 
-    if (std::abs (params.dryWet - lastDryWet) > 0.01f)
+    if (dspmath::movedPast (lastDryWet, params.dryWet, 0.01f))
     {
-        lastDryWet = params.dryWet;
         const float d = clampToRange (params.dryWet * 0.01f, 0.0f, 1.0f);
         dryGainTarget = std::sqrt (1.0f - d);
         wetGainTarget = std::sqrt (d);

@@ -10,9 +10,8 @@ void OverdriveEffect::setParameters (const FxSlotParams::Overdrive& params) noex
     constexpr float pi = 3.141592653589793f;
 
     const float drive = dspmath::clampFinite (params.drive, 0.0f, 100.0f, 0.0f);
-    if (std::abs (drive - lastDrive) > 0.5f)
+    if (dspmath::movedPast (lastDrive, drive, 0.5f))
     {
-        lastDrive = drive;
         const float d = drive * 0.01f;
         gain = 1.0f + 999.0f * std::pow (d, 7.0f);
         float exponent = 0.7f;
@@ -24,17 +23,15 @@ void OverdriveEffect::setParameters (const FxSlotParams::Overdrive& params) noex
     }
 
     const float freq = dspmath::finiteOr (params.freq, 20.0f);
-    if (std::abs (freq - lastFreq) > 1.0f)
+    if (dspmath::movedPast (lastFreq, freq, 1.0f))
     {
-        lastFreq = freq;
         const float f = freq < 20.0f ? 20.0f : (freq > 20000.0f ? 20000.0f : freq);
         freqCoef = std::min (twoPi * f / sampleRate, 0.99f);
     }
 
     const float tone = dspmath::clampFinite (params.tone, 0.0f, 100.0f, 0.0f);
-    if (std::abs (tone - lastTone) > 0.5f)
+    if (dspmath::movedPast (lastTone, tone, 0.5f))
     {
-        lastTone = tone;
         toneCoef = std::min ((150.0f * pi * tone + 1000.0f * pi) / sampleRate, 0.99f);
     }
 

@@ -227,7 +227,7 @@ void PluginProcessor::processPiece (juce::AudioBuffer<float>& buffer, const juce
 //==============================================================================
 int PluginProcessor::detectorLookaheadSamples() const
 {
-    return transientDetector != nullptr ? transientDetector->latencySamples : 0;
+    return transientDetector != nullptr ? transientDetector->getLatencySamples() : 0;
 }
 
 void PluginProcessor::runTransientDetection (const BlockContext& ctx)

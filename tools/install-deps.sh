@@ -8,7 +8,7 @@ packages=(
     juce-modules-source
     libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev
     libfreetype-dev libfontconfig1-dev libcurl4-openssl-dev libasound2-dev libgtk-3-dev
-    libgtest-dev googletest libbenchmark-dev
+    libgtest-dev googletest libbenchmark-dev libaubio-dev
     fonts-dejavu-core fonts-dejavu-extra
     xvfb xauth openbox xdotool x11-apps wmctrl
     clang libclang-rt-14-dev llvm-14

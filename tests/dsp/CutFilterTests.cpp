@@ -1,5 +1,6 @@
 #include "SignalMeasure.h"
 #include "dsp/CutFilter.h"
+#include "support/TestSignals.h"
 
 #include <gtest/gtest.h>
 
@@ -24,10 +25,8 @@ CutFilter designed (int slope, float frequency, float q, float sampleRate = kRat
 
 void runNoise (CutFilter& f, int numSamples, unsigned seed = 1)
 {
-    std::mt19937 rng (seed);
-    std::uniform_real_distribution<float> dist (-1.0f, 1.0f);
-    for (int i = 0; i < numSamples; ++i)
-        f.processHighPass (dist (rng));
+    for (const float x : test_signals::uniformNoise (numSamples, -1.0f, 1.0f, seed))
+        f.processHighPass (x);
 }
 
 bool stateIsZero (const SvfSection& s)

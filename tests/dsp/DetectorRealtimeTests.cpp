@@ -39,7 +39,7 @@ TEST (DetectorRealtime, NoAllocationAcrossModesLookaheadChangesAndTheLaneStagesA
             const auto sanitised = SanitisedSnapshot::sanitiseInPlace (snap.data());
             splitter.updateFades (sanitised, 1024);
             stage.process (lane, 1024, sanitised, splitter.laneFade[0]);
-            longest = std::max (longest, d.lookaheadSamples);
+            longest = std::max (longest, d.getLookaheadSamples());
         }
         EXPECT_EQ (counter.count(), 0u) << rate;
         EXPECT_EQ (longest, (int)std::lround (0.1 * rate)) << "the 100 ms lookahead was reached";

@@ -11,6 +11,17 @@
 #include <random>
 #include <vector>
 
+/** Lets a test put the detector into a state that is slow to reach with a signal. */
+struct TransientDetectorTestAccess
+{
+    static TransientDetector::PercussiveState& percussive (TransientDetector& d) { return d.perc; }
+    static TransientDetector::AdaptiveState& adaptive (TransientDetector& d) { return d.adapt; }
+    static float& adaptiveBlend (TransientDetector& d) { return d.adaptiveBlend; }
+    static int& levelHold (TransientDetector& d) { return d.levelHold; }
+    static int& hardHoldRemaining (TransientDetector& d) { return d.hardHoldRemaining; }
+    static void setPercussiveShortcuts (TransientDetector& d, bool on) { d.percussiveShortcuts = on; }
+};
+
 /** Deterministic test signals and a small runner for the transient detector. */
 namespace detector_test
 {

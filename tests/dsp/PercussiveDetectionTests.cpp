@@ -44,16 +44,16 @@ TEST (PercussiveDirect, ClickAfterWarmupStartsOneHardEventOfAtLeastTheMinimumLen
     {
         const float* ch[] = {x.data() + i};
         d.processBlock (snap.data(), ch, 1, 1, m.hard.data() + i, m.soft.data() + i);
-        if (d.percActive && !wasActive)
+        if (d.percussive().event.active && !wasActive)
             starts.push_back (i);
-        wasActive = d.percActive;
+        wasActive = d.percussive().event.active;
     }
 
-    ASSERT_EQ (d.warmupRemaining, 0);
+    ASSERT_EQ (d.getWarmupRemaining(), 0);
     ASSERT_EQ (starts.size(), 1u) << "the second click, 10 ms later, must not start an event";
     EXPECT_GE (starts[0], click);
     EXPECT_LE (starts[0], click + 2);
-    EXPECT_TRUE (d.percHard || !d.percActive);
+    EXPECT_TRUE (d.percussive().event.hard || !d.percussive().event.active);
 
     // The hard byte follows the 3 ms class value: it passes 0.25 after about 0.86 ms.
     const long firstHard = firstSet (m.hard, click);
@@ -95,7 +95,7 @@ TEST (PercussiveLookahead, IsolatedClickIsMarkedFromItsAlignedSampleWithoutLag)
         addClick (x, click);
         const auto m = runDetector (d, snap, x, 512);
 
-        ASSERT_EQ (d.latencySamples, L);
+        ASSERT_EQ (d.getLatencySamples(), L);
         const long first = firstSet (m.hard, click);
         ASSERT_GE (first, 0) << ms;
         // The candidate run of an isolated click begins at the click, so its aligned sample is the
@@ -145,20 +145,20 @@ TEST (PercussiveModeChange, SwitchingToSustainedClearsTheEventAndTheNextLookahea
     auto x = noiseBed (1.0);
     addClick (x, (size_t)(0.8 * kRate));
     runDetector (d, snap, std::vector<float> (x.begin(), x.begin() + (long)(0.8 * kRate) + 50), 64);
-    ASSERT_TRUE (d.percActive);
+    ASSERT_TRUE (d.percussive().event.active);
 
     snap[pidx::TD_DETECTION_MODE] = 1.7f; // truncates to Sustained
     std::vector<float> rest (x.begin() + (long)(0.8 * kRate) + 50, x.end());
     const auto after = runDetector (d, snap, rest, 64);
-    EXPECT_EQ (d.mode, 1);
-    EXPECT_FALSE (d.percActive);
-    EXPECT_EQ (d.percHardValue, 0.0f);
+    EXPECT_EQ (d.getMode(), 1);
+    EXPECT_FALSE (d.percussive().event.active);
+    EXPECT_EQ (d.percussive().hardValue, 0.0f);
     EXPECT_EQ (firstSet (after.hard, 0), -1) << "the hard decisions in flight are dropped";
 
     for (const auto& [value, expected] : std::vector<std::pair<float, int>>{{-0.5f, 0}, {2.9f, 2}, {1.0f, 1}})
     {
         snap[pidx::TD_DETECTION_MODE] = value;
         d.selectMode (snap.data());
-        EXPECT_EQ (d.mode, expected) << value;
+        EXPECT_EQ (d.getMode(), expected) << value;
     }
 }

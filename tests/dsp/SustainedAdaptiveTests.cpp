@@ -11,7 +11,7 @@ constexpr double kRate = 48000.0;
 struct Trace
 {
     Masks masks;
-    std::vector<uint8_t> active;
+    std::vector<uint8_t> active, confirming; // a Sustained event; its start being confirmed
 };
 
 /** Runs sample by sample and records the Sustained event state. */
@@ -21,11 +21,13 @@ Trace traceSustained (TransientDetector& d, const Snapshot& snap, const std::vec
     t.masks.hard.assign (x.size(), 0);
     t.masks.soft.assign (x.size(), 0);
     t.active.assign (x.size(), 0);
+    t.confirming.assign (x.size(), 0);
     for (size_t i = 0; i < x.size(); ++i)
     {
         const float* ch[] = {x.data() + i};
         d.processBlock (snap.data(), ch, 1, 1, t.masks.hard.data() + i, t.masks.soft.data() + i);
-        t.active[i] = d.susActive ? 1 : 0;
+        t.active[i] = d.sustained().event.active ? 1 : 0;
+        t.confirming[i] = d.sustained().event.confirmRun > 0 ? 1 : 0;
     }
     return t;
 }
@@ -58,12 +60,12 @@ TEST (SustainedClassifier, PadFadingInGivesASoftEventWithThePartsTiming)
 
     // At least 500 ms long, ending only after the pad has stopped.
     const long length = runLength (t.active, (size_t)start);
-    EXPECT_GE (length, (long)d.susMinEventLength);
+    EXPECT_GE (length, (long)d.sustainedTiming().minEventLength);
     const long end = start + length;
     EXPECT_GT (end, (long)padEnd);
 
     // The release needs 50 ms below the release level, so it ends at least that long after the pad.
-    EXPECT_GE (end - (long)padEnd, (long)d.susReleaseLength);
+    EXPECT_GE (end - (long)padEnd, (long)d.sustainedTiming().releaseLength);
 
     // After the end the soft value falls with 50 ms: the byte stays set for 50 ms × ln 4 more.
     const long softAfterEnd = runLength (t.masks.soft, (size_t)end);
@@ -84,23 +86,12 @@ TEST (SustainedClassifier, StartNeedsTheConfirmationTimeOfTenMilliseconds)
     const size_t step = (size_t)(0.7 * kRate);
     addNoise (x, step, x.size(), -3.0f, 9);
 
-    Trace t;
-    t.active.assign (x.size(), 0);
-    std::vector<uint8_t> confirming (x.size(), 0);
-    t.masks.hard.assign (x.size(), 0);
-    t.masks.soft.assign (x.size(), 0);
-    for (size_t i = 0; i < x.size(); ++i)
-    {
-        const float* ch[] = {x.data() + i};
-        d.processBlock (snap.data(), ch, 1, 1, t.masks.hard.data() + i, t.masks.soft.data() + i);
-        t.active[i] = d.susActive ? 1 : 0;
-        confirming[i] = d.susConfirmRun > 0 ? 1 : 0;
-    }
-    const long firstCount = firstSet (confirming, step);
+    const auto t = traceSustained (d, snap, x);
+    const long firstCount = firstSet (t.confirming, step);
     const long start = firstSet (t.active, step);
     ASSERT_GE (firstCount, 0);
     ASSERT_GE (start, 0);
-    EXPECT_EQ (start - firstCount + 1, (long)d.susConfirmLength);
+    EXPECT_EQ (start - firstCount + 1, (long)d.sustainedTiming().confirmLength);
     EXPECT_EQ (t.masks.hard[(size_t)start] + t.masks.soft[(size_t)start], 1);
 }
 
@@ -114,16 +105,16 @@ TEST (AdaptiveClassifier, SteadyToneDriftsSustainedAndALoudSampleHoldsPercussive
     std::vector<float> tone ((size_t)(4.0 * kRate), 0.0f);
     addPad (tone, 0, tone.size(), kRate, -30.0f, 0.001);
     Masks m = runDetector (d, snap, tone, 480);
-    ASSERT_EQ (d.mode, 2);
-    EXPECT_LT (d.percScore, 0.45f) << "a steady tone scores as sustained";
-    EXPECT_GT (d.adaptiveBlend, 0.7f);
-    EXPECT_EQ (d.subState, 1);
+    ASSERT_EQ (d.getMode(), 2);
+    EXPECT_LT (d.adaptive().percScore, 0.45f) << "a steady tone scores as sustained";
+    EXPECT_GT (d.getAdaptiveBlend(), 0.7f);
+    EXPECT_EQ (d.adaptive().subState, 1);
 
     // Per decision (20 ms) the blend moves 3 % of the way toward 1.
-    const float before = d.adaptiveBlend;
-    std::vector<float> more (tone.begin(), tone.begin() + d.decisionPeriod);
-    runDetector (d, snap, more, d.decisionPeriod);
-    EXPECT_NEAR (d.adaptiveBlend, before * 0.97f + 0.03f, 1e-5f);
+    const float before = d.getAdaptiveBlend();
+    std::vector<float> more (tone.begin(), tone.begin() + d.adaptiveTiming().decisionPeriod);
+    runDetector (d, snap, more, d.adaptiveTiming().decisionPeriod);
+    EXPECT_NEAR (d.getAdaptiveBlend(), before * 0.97f + 0.03f, 1e-5f);
 
     // One sample above threshold B: forced percussive (H = 0) for exactly 300 ms; afterwards the
     // raised score lets the blend drift back toward sustained.
@@ -138,17 +129,17 @@ TEST (AdaptiveClassifier, SteadyToneDriftsSustainedAndALoudSampleHoldsPercussive
         d.processBlock (snap.data(), ch, 1, 1, &h, &s);
         if (i >= 100 && i < holdEnd)
         {
-            ASSERT_EQ (d.adaptiveBlend, 0.0f) << i;
-            ASSERT_EQ (d.subState, 0) << i;
+            ASSERT_EQ (d.getAdaptiveBlend(), 0.0f) << i;
+            ASSERT_EQ (d.adaptive().subState, 0) << i;
         }
         if (i == holdEnd - 1)
         {
-            EXPECT_EQ (d.levelHold, 1);
+            EXPECT_EQ (d.getLevelHold(), 1);
         }
         if (i >= holdEnd)
-            maxBlendAfter = std::max (maxBlendAfter, d.adaptiveBlend);
+            maxBlendAfter = std::max (maxBlendAfter, d.getAdaptiveBlend());
     }
-    EXPECT_EQ (d.levelHold, 0);
+    EXPECT_EQ (d.getLevelHold(), 0);
     EXPECT_GT (maxBlendAfter, 0.7f);
 }
 
@@ -160,7 +151,7 @@ TEST (AdaptiveClassifier, ScoreIsFrozenBelowTheMinimumLevel)
     std::vector<float> quiet ((size_t)(1.0 * kRate), 0.0f);
     addPad (quiet, 0, quiet.size(), kRate, -66.0f, 0.001); // rms about 0.0004
     runDetector (d, snap, quiet, 512);
-    EXPECT_EQ (d.percScore, 0.6f);
+    EXPECT_EQ (d.adaptive().percScore, 0.6f);
 }
 
 TEST (AdaptiveClassifier, HardEventCarriesOverWhenTheSubStateTurnsSustained)
@@ -174,17 +165,18 @@ TEST (AdaptiveClassifier, HardEventCarriesOverWhenTheSubStateTurnsSustained)
     runDetector (d, snap, warm, 480);
 
     // Force a percussive → sustained change in the middle of a hard event.
-    d.subState = 0;
-    d.percActive = d.percHard = true;
-    d.percHardValue = 0.9f;
-    d.percSoftValue = 0.0f;
-    d.levelHold = 0;
-    d.adaptiveBlend = 0.95f;
+    auto& perc = TransientDetectorTestAccess::percussive (d);
+    TransientDetectorTestAccess::adaptive (d).subState = 0;
+    perc.event.active = perc.event.hard = true;
+    perc.hardValue = 0.9f;
+    perc.softValue = 0.0f;
+    TransientDetectorTestAccess::levelHold (d) = 0;
+    TransientDetectorTestAccess::adaptiveBlend (d) = 0.95f;
     std::vector<float> one (1, 0.0f);
     const auto m = runDetector (d, snap, one, 1);
-    EXPECT_EQ (d.subState, 1);
+    EXPECT_EQ (d.adaptive().subState, 1);
     EXPECT_EQ (m.hard[0], 1);
-    EXPECT_FALSE (d.percActive);
-    EXPECT_GT (d.susHardValue, 0.99f);
-    EXPECT_EQ (d.susSoftValue, 0.0f);
+    EXPECT_FALSE (d.percussive().event.active);
+    EXPECT_GT (d.sustained().hardValue, 0.99f);
+    EXPECT_EQ (d.sustained().softValue, 0.0f);
 }

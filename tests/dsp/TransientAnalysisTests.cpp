@@ -28,11 +28,11 @@ TEST (TransientAnalysis, SeedsOnceFromTheFirstBlockWithSignal)
         auto x = constantBlock (row.rms, 512); // a constant has RMS equal to its value
         const float* ch[] = {x.data()};
         d.beginBlock (snap.data(), ch, 1, 512);
-        EXPECT_NEAR (d.noiseFloor, row.expectedFloor, 1e-7f) << row.rms;
+        EXPECT_NEAR (d.envelopes().noiseFloor, row.expectedFloor, 1e-7f) << row.rms;
         if (row.expectedFloor > 0.0f)
         {
-            EXPECT_NEAR (d.envSlow, 1.5f * row.rms, 1e-7f);
-            EXPECT_NEAR (d.susMsA, row.rms * row.rms, 1e-10f);
+            EXPECT_NEAR (d.envelopes().slow, 1.5f * row.rms, 1e-7f);
+            EXPECT_NEAR (d.sustained().msA, row.rms * row.rms, 1e-10f);
         }
     }
 }
@@ -47,9 +47,10 @@ TEST (TransientAnalysis, NonFiniteSamplesNeverReachTheSeed)
     x[99] = std::numeric_limits<float>::quiet_NaN();
     const float* ch[] = {x.data()};
     d.beginBlock (snap.data(), ch, 1, 256);
-    EXPECT_TRUE (std::isfinite (d.noiseFloor));
-    EXPECT_GT (d.noiseFloor, 0.0f);
-    EXPECT_TRUE (std::isfinite (d.envFast) && std::isfinite (d.peakEnv) && std::isfinite (d.susMsA));
+    EXPECT_TRUE (std::isfinite (d.envelopes().noiseFloor));
+    EXPECT_GT (d.envelopes().noiseFloor, 0.0f);
+    EXPECT_TRUE (std::isfinite (d.envelopes().fast) && std::isfinite (d.adaptive().peakEnv) &&
+                 std::isfinite (d.sustained().msA));
 }
 
 TEST (TransientAnalysis, WorkingThresholdGlidesWithItsTimeConstantOnlyOnceWarm)
@@ -61,14 +62,14 @@ TEST (TransientAnalysis, WorkingThresholdGlidesWithItsTimeConstantOnlyOnceWarm)
     std::vector<float> x ((size_t)(0.6 * kRate), 0.0f);
     addNoise (x, 0, x.size(), -50.0f);
     runDetector (d, snap, x, 441);
-    ASSERT_EQ (d.warmupRemaining, 0);
+    ASSERT_EQ (d.getWarmupRemaining(), 0);
 
     snap[pidx::TD_THRESHOLD_A] = -20.0f;
     const float from = dbToGain (-6.0f), to = dbToGain (-20.0f);
     std::vector<float> block (441, 0.0f);
     addNoise (block, 0, block.size(), -50.0f, 3);
     runDetector (d, snap, block, 441); // 10 ms: e^(−10/3) of the step remains
-    EXPECT_NEAR (d.thresholdA, to + (from - to) * std::exp (-10.0f / 3.0f), 2e-4f);
+    EXPECT_NEAR (d.getThresholdA(), to + (from - to) * std::exp (-10.0f / 3.0f), 2e-4f);
 
     // With the defaults (Percussive, 10 ms lookahead) the warm-up never runs down and the
     // working threshold takes every new value at the next block.
@@ -77,7 +78,7 @@ TEST (TransientAnalysis, WorkingThresholdGlidesWithItsTimeConstantOnlyOnceWarm)
     runDetector (withLookahead, defaults, x, 441);
     defaults[pidx::TD_THRESHOLD_A] = -20.0f;
     runDetector (withLookahead, defaults, block, 441);
-    EXPECT_FLOAT_EQ (withLookahead.thresholdA, to);
+    EXPECT_FLOAT_EQ (withLookahead.getThresholdA(), to);
 }
 
 TEST (TransientAnalysis, NoiseFloorFollowsAToneFromItsFormulasAndSnapsDownAfterIt)
@@ -95,10 +96,10 @@ TEST (TransientAnalysis, NoiseFloorFollowsAToneFromItsFormulasAndSnapsDownAfterI
     {
         std::vector<float> block (x.begin() + (long)pos, x.begin() + (long)pos + 441);
         runDetector (d, snap, block, 441);
-        worstRatio = std::max (worstRatio, d.noiseFloor / (0.7f * d.peakFollower));
+        worstRatio = std::max (worstRatio, d.envelopes().noiseFloor / (0.7f * d.envelopes().peak));
         pos += 441;
         if (pos == (size_t)(1.5 * kRate))
-            floorAtToneEnd = d.noiseFloor;
+            floorAtToneEnd = d.envelopes().noiseFloor;
     }
     EXPECT_LE (worstRatio, 1.0f + 1e-6f) << "the floor never exceeds 0.7 × the peak follower";
     // The steady tone lifts the floor through the history minimum far sooner than the 1200 ms
@@ -106,7 +107,7 @@ TEST (TransientAnalysis, NoiseFloorFollowsAToneFromItsFormulasAndSnapsDownAfterI
     const float toneMeanAbs = dbToGain (-20.0f) * 2.0f / (float)M_PI;
     EXPECT_GT (floorAtToneEnd, 0.85f * toneMeanAbs);
     // Half a second after the tone stopped the floor is back near the −60 dB bed.
-    EXPECT_LT (d.noiseFloor, 0.01f);
+    EXPECT_LT (d.envelopes().noiseFloor, 0.01f);
 }
 
 TEST (TransientAnalysis, GarbageInputKeepsEveryStateFiniteAndTheDetectorRecovers)
@@ -134,10 +135,13 @@ TEST (TransientAnalysis, GarbageInputKeepsEveryStateFiniteAndTheDetectorRecovers
             addNoise (x, burst, burst + (size_t)(0.1 * kRate), -3.0f, 5);
 
             const auto m = runDetector (d, snap, x, 512);
-            for (const float v : {d.envFast, d.envSlow, d.diffEnvelope, d.noiseFloor, d.peakFollower,
-                                  d.valleyFollower, d.thresholdA, d.susMsA, d.susMsB, d.susPeakRms, d.peakEnv,
-                                  d.rmsLevel, d.crestScore, d.percScore, d.adaptiveBlend, d.onset.onsetFlux,
-                                  d.onset.onsetRatio, d.attackMs, d.releaseMs})
+            for (const float v :
+                 {d.envelopes().fast, d.envelopes().slow, d.envelopes().diff, d.envelopes().noiseFloor,
+                  d.envelopes().peak, d.envelopes().valley, d.getThresholdA(), d.sustained().msA,
+                  d.sustained().msB, d.sustained().event.peakRms, d.adaptive().peakEnv, d.adaptive().rmsLevel,
+                  d.adaptive().crestScore, d.adaptive().percScore, d.getAdaptiveBlend(),
+                  d.onsetBands().onsetFlux, d.onsetBands().onsetRatio, d.envelopes().attackMs,
+                  d.envelopes().releaseMs})
                 ASSERT_TRUE (std::isfinite (v)) << "mode " << mode << " lookahead " << lookahead;
             EXPECT_TRUE (neverBoth (m));
 

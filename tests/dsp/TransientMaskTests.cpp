@@ -75,7 +75,7 @@ TEST (TransientMasks, LookaheadDelaysSustainedAndAdaptiveDecisionsByExactlyL)
         TransientDetector a (kRate), b (kRate);
         const auto m0 = runDetector (a, direct, x, 256);
         const auto mL = runDetector (b, delayed, x, 256);
-        ASSERT_EQ (b.latencySamples, 480);
+        ASSERT_EQ (b.getLatencySamples(), 480);
         ASSERT_GE (firstSet (m0.hard, 0) + firstSet (m0.soft, 0), 0)
             << "mode " << mode << " detects something";
 
@@ -122,9 +122,9 @@ TEST (TransientMasks, HoldStretchesRunsAcrossBlocksAndSoftGivesWayToHard)
     // Both holds at 0: masks pass unchanged and the counters keep their values.
     auto noHold = snapshotAtDefaults();
     TransientDetector f (kRate);
-    f.hardHoldRemaining = 77;
+    TransientDetectorTestAccess::hardHoldRemaining (f) = 77;
     std::vector<uint8_t> h3 (64, 0), s3 (64, 0);
     f.applyHold (noHold.data(), h3.data(), s3.data(), 64);
     EXPECT_EQ (firstSet (h3, 0), -1);
-    EXPECT_EQ (f.hardHoldRemaining, 77);
+    EXPECT_EQ (f.getHardHoldRemaining(), 77);
 }

@@ -3,6 +3,7 @@
 
 #include "support/AllocationCounter.h"
 #include "support/Snapshots.h"
+#include "support/TestSignals.h"
 
 #include <gtest/gtest.h>
 
@@ -31,12 +32,10 @@ struct EngineRig
     /** White noise written in place (no allocation). */
     static void fill (std::vector<std::vector<float>>& input, uint32_t seed, float amplitude = 0.5f)
     {
+        test_signals::LcgNoise rng{seed};
         for (auto& ch : input)
             for (auto& v : ch)
-            {
-                seed = seed * 1664525u + 1013904223u;
-                v = amplitude * ((float)(seed >> 8) / 8388608.0f - 1.0f);
-            }
+                v = amplitude * rng.bipolar();
     }
 
     void silence()
@@ -172,12 +171,8 @@ TEST (BlockEffectsInEngine, AllNineEffectsInAllSlotsWithBothChainsStayFiniteAndA
             snapshot[(size_t)pidx::laneSend (lane, lane - 1)] = 1.0f;
         snapshot[pidx::FX_FLOW_FLOW_AB] = snapshot[pidx::FX_FLOW_FLOW_BC] = 1.0f;
 
-        uint32_t random = 42u;
-        const auto next = [&random]
-        {
-            random = random * 1664525u + 1013904223u;
-            return (float)(random >> 8) / 16777216.0f;
-        };
+        test_signals::LcgNoise random{42u};
+        const auto next = [&random] { return random.unit(); };
 
         AllocationCounter allocations;
         for (int block = 0; block < 9 * 9 * 3; ++block)

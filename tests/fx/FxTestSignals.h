@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/TestSignals.h"
+
 #include <cmath>
 #include <complex>
 #include <cstdint>
@@ -20,12 +22,10 @@ inline std::vector<float> sine (double frequency, double sampleRate, int numSamp
 /** Deterministic white noise in [-amplitude, amplitude). */
 inline std::vector<float> noise (int numSamples, float amplitude = 0.5f, uint32_t seed = 12345u)
 {
+    test_signals::LcgNoise rng{seed};
     std::vector<float> v ((size_t)numSamples);
     for (auto& s : v)
-    {
-        seed = seed * 1664525u + 1013904223u;
-        s = amplitude * ((float)(seed >> 8) / 8388608.0f - 1.0f);
-    }
+        s = amplitude * rng.bipolar();
     return v;
 }
 

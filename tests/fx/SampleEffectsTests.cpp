@@ -1,6 +1,7 @@
 #include "fx/BitcrushEffect.h"
 #include "fx/OverdriveEffect.h"
 #include "fx/WaveshaperEffect.h"
+#include "support/TestSignals.h"
 
 #include <gtest/gtest.h>
 
@@ -16,11 +17,10 @@ constexpr double kPi = 3.14159265358979323846;
 std::vector<float> testSignal (int n, float sampleRate)
 {
     std::vector<float> x ((size_t)n);
-    uint32_t seed = 1;
+    test_signals::LcgNoise rng;
     for (int i = 0; i < n; ++i)
     {
-        seed = seed * 1664525u + 1013904223u;
-        const float noise = (float)(seed >> 8) / 16777216.0f - 0.5f;
+        const float noise = rng.unit() - 0.5f;
         x[(size_t)i] = 0.6f * (float)std::sin (2.0 * kPi * 220.0 * i / sampleRate) + 0.3f * noise +
                        0.2f * (float)std::sin (2.0 * kPi * 30.0 * i / sampleRate);
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/TestSignals.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -36,21 +38,7 @@ StereoSignal run (Effect& effect, const Group& group, bool sync, double bpm, int
 }
 
 /** Deterministic white noise in −1…1. */
-class Noise
-{
-public:
-    explicit Noise (uint32_t seed = 0x9e3779b9u) : state (seed) {}
-    float next()
-    {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        return (float)state * (2.0f / 4294967296.0f) - 1.0f;
-    }
-
-private:
-    uint32_t state;
-};
+using Noise = test_signals::XorShiftNoise;
 
 inline StereoInput silence()
 {

@@ -111,15 +111,15 @@ TEST (LaneSplitPipeline, DetectorIsRebuiltOnlyForANewSampleRate)
     run (*p, drums (48000), 512);
     const auto* detector = p->getTransientDetector();
     ASSERT_NE (detector, nullptr);
-    const auto floor = detector->noiseFloor;
+    const auto floor = detector->envelopes().noiseFloor;
     ASSERT_GT (floor, 0.0f);
 
     p->prepareToPlay (48000.0, 1024);
     EXPECT_EQ (p->getTransientDetector(), detector);
-    EXPECT_EQ (p->getTransientDetector()->noiseFloor, floor) << "its state carries on";
+    EXPECT_EQ (p->getTransientDetector()->envelopes().noiseFloor, floor) << "its state carries on";
 
     p->prepareToPlay (44100.0, 512);
     ASSERT_NE (p->getTransientDetector(), detector);
-    EXPECT_EQ (p->getTransientDetector()->sampleRate, 44100.0f);
-    EXPECT_EQ (p->getTransientDetector()->latencySamples, 441);
+    EXPECT_EQ (p->getTransientDetector()->getSampleRate(), 44100.0f);
+    EXPECT_EQ (p->getTransientDetector()->getLatencySamples(), 441);
 }
