@@ -4,6 +4,7 @@
 // A new picture is one line in a snapshot function: out.add ("folder/name", component).
 #include "ControlSnapshots.h"
 #include "EditorSnapshots.h"
+#include "PresetSnapshots.h"
 #include "SnapshotWriter.h"
 #include "VisualizerSnapshots.h"
 
@@ -27,6 +28,7 @@ int main (int argc, char** argv)
         addControlSnapshots (out, *processor.manager);
         addEditorSnapshots (out);
         addVisualizerSnapshots (out);
+        addPresetSnapshots (out);
         ok = out.finish();
         std::cout << out.getWrittenFiles().size() << " pictures in " << root.getFullPathName() << "\n";
     }

@@ -42,7 +42,8 @@ AudioPluginAudioProcessorEditor::AudioPluginAudioProcessorEditor (const EditorVi
     // The User folder is watched while the window is open (the state manager creates it when missing).
     stateManager->start_watching();
 
-    // The preset bar is built here.
+    presetHeader = std::make_unique<PresetHeader> (stateManager);
+    addAndMakeVisible (*presetHeader);
 
     inputKnob = std::make_unique<ParameterSlider> (stateManager, pidx::GLOBAL_INPUT_GAIN);
     outputKnob = std::make_unique<ParameterSlider> (stateManager, pidx::GLOBAL_OUTPUT_GAIN);
@@ -133,7 +134,11 @@ AudioPluginAudioProcessorEditor::AudioPluginAudioProcessorEditor (const EditorVi
     UiUpdateTick::Hooks hooks;
     hooks.updateNotice = [this] { refreshUpdateNotice(); };
     hooks.sendButtons = [this] { repaintSendButtons(); };
-    // hooks.presetDisplay: the preset bar's name refresh, once the bar exists.
+    hooks.presetDisplay = [this]
+    {
+        if (presetHeader != nullptr)
+            presetHeader->updatePresetDisplay();
+    };
     updateTick = std::make_unique<UiUpdateTick> (*stateManager, std::move (hooks), view);
     startTimer (kTimerIntervalMs);
 
@@ -354,7 +359,7 @@ void AudioPluginAudioProcessorEditor::resized()
 {
     const auto layout = EditorLayout::compute (getWidth(), getHeight());
 
-    // The preset bar takes layout.presetHeader here.
+    placeIfPresent (presetHeader.get(), layout.presetHeader);
     logoArea.setBounds (layout.logo);
     placeIfPresent (helpButton.get(), layout.help);
     placeIfPresent (undoRedoButtons.get(), layout.undoRedo);
@@ -377,6 +382,11 @@ void AudioPluginAudioProcessorEditor::resized()
     expandedPanelBounds = layout.visualizer;
     if (helpButton != nullptr)
         helpButton->getPanel().setBounds (layout.visualizer);
+    if (presetHeader != nullptr)
+    {
+        presetHeader->overlayBounds = layout.visualizer;
+        presetHeader->applyOverlayBounds();
+    }
 
     // The slot panels lay themselves out from layout.slotAreas, and the flow toggles take
     // layout.flowABPanels … layout.flowBCDiagram here, followed by the panels' updateVisibility.

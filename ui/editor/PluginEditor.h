@@ -10,6 +10,7 @@
 #include "ui/editor/GlobalControlPanel.h"
 #include "ui/editor/HelpButtonComponent.h"
 #include "ui/editor/UndoRedoButtons.h"
+#include "ui/presets/PresetHeader.h"
 #include "ui/visualizer/StereoMeter.h"
 #include "ui/visualizer/TransientVisualizer.h"
 
@@ -69,6 +70,7 @@ public:
     StereoMeter* getMeter() const noexcept { return meter.get(); }
     GlobalControlPanel* getGlobalControlPanel() const noexcept { return globalControlPanel.get(); }
     TransientVisualizer* getVisualizer() const noexcept { return visualizer.get(); }
+    PresetHeader* getPresetHeader() const noexcept { return presetHeader.get(); }
     const juce::Image& getCachedBackground() const noexcept { return cachedBackground; }
 
 private:
@@ -103,7 +105,7 @@ private:
     EditorView view;
     StateManager* stateManager = nullptr;
 
-    // The preset bar (its own issue) sits here: std::unique_ptr<PresetHeader> presetHeader;
+    std::unique_ptr<PresetHeader> presetHeader;
     std::unique_ptr<ParameterSlider> inputKnob, outputKnob, mixKnob;
     std::unique_ptr<TransientVisualizer> visualizer;
     // The threshold panel (its own issue) sits here.

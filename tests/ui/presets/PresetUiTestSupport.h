@@ -1,0 +1,95 @@
+#pragma once
+
+#include "support/MessagePump.h"
+#include "ui/ControlTestSupport.h"
+#include "ui/presets/PresetHeader.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace juce
+{
+/** Readable failures of string comparisons. */
+inline void PrintTo (const String& text, std::ostream* os)
+{
+    *os << '"' << text << '"';
+}
+inline void PrintTo (const StringArray& texts, std::ostream* os)
+{
+    *os << '{' << texts.joinIntoString (", ") << '}';
+}
+} // namespace juce
+
+/** Writes a preset file the loader accepts, with optional metadata. */
+inline void writePreset (const juce::File& root, const juce::String& path, const juce::String& creator = {},
+                         const juce::String& description = {}, const juce::String& tags = {})
+{
+    const auto file = root.getChildFile (path + ".vortell");
+    file.getParentDirectory().createDirectory();
+    juce::XmlElement state ("STATE");
+    state.setAttribute ("stateVersion", 1);
+    state.createNewChildElement ("PARAMETERS");
+    state.createNewChildElement ("PROPERTIES");
+    state.createNewChildElement ("PRESET")->setAttribute ("PRESET_NAME", file.getFileNameWithoutExtension());
+    auto* meta = state.createNewChildElement ("METADATA");
+    meta->setAttribute ("creator", creator);
+    meta->setAttribute ("description", description);
+    meta->setAttribute ("tags", tags);
+    file.replaceWithText (state.toString());
+}
+
+/** The preset tree of the preset interface's tests:
+    Factory/{Bass, Broken (damaged), Kick, Pad}, Factory/Drums/{Kick, Tom}, Factory/FX (empty),
+    Extra/{X}, User/{Kick, kick, Lead}, User/Live/{L1} and a link User/Live/loop back to User. */
+struct PresetTreeFixture : ::testing::Test
+{
+    TestProcessor processor;
+    StateManager& sm = *processor.manager;
+    const juce::File& root = processor.root;
+
+    PresetTreeFixture()
+    {
+        writePreset (root, "Factory/Bass", "Ana", "Round low end", "Warm,Bass");
+        writePreset (root, "Factory/Kick", "Ben", "Short and dry", "Drums,Punchy");
+        writePreset (root, "Factory/Pad", {}, {}, "dark");
+        root.getChildFile ("Factory/Broken.vortell").replaceWithText ("<STATE><PARAMETERS");
+        writePreset (root, "Factory/Drums/Kick", {}, {}, "Drums");
+        writePreset (root, "Factory/Drums/Tom", {}, {}, "Dark,Drums");
+        root.getChildFile ("Factory/FX").createDirectory();
+        writePreset (root, "Extra/X", {}, {}, "Dark");
+        writePreset (root, "User/Kick", "Me", {}, "Dark");
+        writePreset (root, "User/kick");
+        writePreset (root, "User/Lead", {}, {}, "Lead");
+        writePreset (root, "User/Live/L1");
+        ::symlink (root.getChildFile ("User").getFullPathName().toRawUTF8(),
+                   root.getChildFile ("User/Live/loop").getFullPathName().toRawUTF8());
+    }
+
+    /** The current preset as "folder/name". */
+    juce::String current() { return sm.get_preset_folder() + "/" + sm.get_preset_display_name (false); }
+};
+
+/** A stand-in for the editor: the bar's parent, with the tooltip its buttons find. */
+struct BarHost : TooltipHost
+{
+    explicit BarHost (StateManager& sm) : bar (&sm)
+    {
+        addAndMakeVisible (bar);
+        bar.setBounds (111, 79, 400, 24);
+        bar.overlayBounds = {41, 104, 541, 293};
+    }
+    ~BarHost() override
+    {
+        // The bar takes its overlays out of this component before the component goes.
+        removeChildComponent (&bar);
+    }
+
+    PresetHeader bar;
+};
+
+/** A key press as the focused component would get it. */
+inline juce::KeyPress key (int code)
+{
+    return juce::KeyPress (code);
+}
