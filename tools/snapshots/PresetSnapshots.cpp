@@ -3,27 +3,11 @@
 #include "plugin/PluginProcessor.h"
 #include "support/MessagePump.h"
 #include "ui/editor/PluginEditor.h"
+#include "ui/presets/PresetFiles.h"
 #include "ui/presets/PresetHeader.h"
 
 namespace
 {
-void writePreset (const juce::File& root, const juce::String& path, const juce::String& creator = {},
-                  const juce::String& description = {}, const juce::String& tags = {})
-{
-    const auto file = root.getChildFile (path + ".vortell");
-    file.getParentDirectory().createDirectory();
-    juce::XmlElement state ("STATE");
-    state.setAttribute ("stateVersion", 1);
-    state.createNewChildElement ("PARAMETERS");
-    state.createNewChildElement ("PROPERTIES");
-    state.createNewChildElement ("PRESET")->setAttribute ("PRESET_NAME", file.getFileNameWithoutExtension());
-    auto* meta = state.createNewChildElement ("METADATA");
-    meta->setAttribute ("creator", creator);
-    meta->setAttribute ("description", description);
-    meta->setAttribute ("tags", tags);
-    file.replaceWithText (state.toString());
-}
-
 /** A library a producer might have: factory folders, an artist pack, user presets. */
 void writeLibrary (const juce::File& root)
 {

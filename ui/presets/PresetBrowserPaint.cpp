@@ -32,12 +32,8 @@ void paintScrollBar (juce::Graphics& g, int paneRight, int paneWidth, int listHe
 void PresetBrowser::paint (juce::Graphics& g)
 {
     const Geometry geo (getWidth(), getHeight());
-    const float w = (float)getWidth(), h = (float)getHeight();
 
-    g.setColour (juce::Colour (0xf21e1e1e));
-    g.fillRoundedRectangle (0.0f, 0.0f, w, h, 8.0f);
-    g.setColour (juce::Colour (0x33ffffff));
-    g.drawRoundedRectangle (0.5f, 0.5f, w - 1.0f, h - 1.0f, 8.0f, 1.0f);
+    PresetLooks::paintPanel (g, getLocalBounds(), 8.0f, juce::Colour (0xf21e1e1e), juce::Colour (0x33ffffff));
 
     g.setColour (juce::Colours::white);
     g.setFont (Typefaces::monoFont (16.0f));
@@ -152,7 +148,7 @@ void PresetBrowser::paintDetails (juce::Graphics& g, const Geometry& geo)
         g.setColour (juce::Colour (0x66ffffff));
         g.setFont (Typefaces::monoFont (11.0f));
         g.drawFittedText ("Hover over a preset to see details",
-                          juce::Rectangle<int> (x, y, width, bottom - y), topLeft, 3, 0.0f);
+                          juce::Rectangle<int> (x, y, width, bottom - y), topLeft, 3, 1.0f);
         return;
     }
 
@@ -178,8 +174,9 @@ void PresetBrowser::paintDetails (juce::Graphics& g, const Geometry& geo)
         y += block (4);
         g.setColour (juce::Colour (0xb2ffffff));
         g.setFont (Typefaces::monoFont (11.0f));
+        // Wrapped, never squeezed: monospaced text squashed sideways reads badly.
         g.drawFittedText (details.description, juce::Rectangle<int> (x, y, width, block (40)), topLeft, 3,
-                          0.0f);
+                          1.0f);
         y += block (40);
     }
 

@@ -203,12 +203,7 @@ void PresetHeader::showPresetBrowser()
 
 void PresetHeader::hidePresetBrowser()
 {
-    if (!browserVisible || browser == nullptr)
-        return;
-    if (auto* parent = browser->getParentComponent())
-        parent->removeChildComponent (browser.get());
-    releaseLater (std::move (browser));
-    browserVisible = false;
+    closeOverlay (browser, browserVisible);
 }
 
 void PresetHeader::showSavePresetModal()
@@ -245,12 +240,7 @@ void PresetHeader::showSavePresetModal()
 
 void PresetHeader::hideSavePresetModal()
 {
-    if (!saveDialogVisible || saveDialog == nullptr)
-        return;
-    if (auto* parent = saveDialog->getParentComponent())
-        parent->removeChildComponent (saveDialog.get());
-    releaseLater (std::move (saveDialog));
-    saveDialogVisible = false;
+    closeOverlay (saveDialog, saveDialogVisible);
 }
 
 bool PresetHeader::presetExists (const juce::String& name) const

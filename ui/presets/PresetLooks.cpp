@@ -23,6 +23,25 @@ void drawCentredText (juce::Graphics& g, juce::Button& button, juce::Font font, 
 }
 } // namespace
 
+void PresetLooks::paintPanel (juce::Graphics& g, juce::Rectangle<int> bounds, float corner, juce::Colour fill,
+                              juce::Colour outline)
+{
+    const auto r = bounds.toFloat();
+    g.setColour (fill);
+    g.fillRoundedRectangle (r, corner);
+    g.setColour (outline);
+    g.drawRoundedRectangle (r.reduced (0.5f), corner, 1.0f);
+}
+
+void PresetLooks::paintButtonBox (juce::Graphics& g, juce::Button& button, juce::Colour fill)
+{
+    const auto r = button.getLocalBounds().toFloat().reduced (0.5f);
+    g.setColour (fill);
+    g.fillRoundedRectangle (r, 4.0f);
+    g.setColour (white (0x33));
+    g.drawRoundedRectangle (r, 4.0f, 1.0f);
+}
+
 //==============================================================================
 juce::Font PresetHeaderLookAndFeel::getTextButtonFont (juce::TextButton&, int buttonHeight)
 {
@@ -51,11 +70,10 @@ juce::Font PresetBrowserLookAndFeel::getTextButtonFont (juce::TextButton&, int b
 void PresetBrowserLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button,
                                                      const juce::Colour&, bool highlighted, bool down)
 {
-    const auto r = button.getLocalBounds().toFloat().reduced (0.5f);
-    g.setColour (juce::Colour (down ? 0xff545454 : highlighted ? 0xff444444 : 0xff323232));
-    g.fillRoundedRectangle (r, 4.0f);
-    g.setColour (white (0x33));
-    g.drawRoundedRectangle (r, 4.0f, 1.0f);
+    PresetLooks::paintButtonBox (g, button,
+                                 juce::Colour (down          ? 0xff545454
+                                               : highlighted ? 0xff444444
+                                                             : 0xff323232));
 }
 
 void PresetBrowserLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool highlighted,
@@ -94,11 +112,10 @@ juce::Font SavePresetModalLookAndFeel::getTextButtonFont (juce::TextButton&, int
 void SavePresetModalLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button,
                                                        const juce::Colour&, bool highlighted, bool down)
 {
-    const auto r = button.getLocalBounds().toFloat().reduced (0.5f);
-    g.setColour (juce::Colour (down ? 0xff5c5c5c : highlighted ? 0xff4d4d4d : 0xff3c3c3c));
-    g.fillRoundedRectangle (r, 4.0f);
-    g.setColour (white (0x33));
-    g.drawRoundedRectangle (r, 4.0f, 1.0f);
+    PresetLooks::paintButtonBox (g, button,
+                                 juce::Colour (down          ? 0xff5c5c5c
+                                               : highlighted ? 0xff4d4d4d
+                                                             : 0xff3c3c3c));
 }
 
 void SavePresetModalLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button,

@@ -5,6 +5,16 @@
 /** The looks of the preset bar, the browser (and its tag filter popup) and the save dialog. All of
     their texts use the embedded monospaced typeface. */
 
+namespace PresetLooks
+{
+/** A rounded panel: filled, then outlined 1 pixel inside its edge. */
+void paintPanel (juce::Graphics& g, juce::Rectangle<int> bounds, float corner, juce::Colour fill,
+                 juce::Colour outline);
+
+/** A text button's rounded box (corner 4) in `fill` with a faint white outline. */
+void paintButtonBox (juce::Graphics& g, juce::Button& button, juce::Colour fill);
+} // namespace PresetLooks
+
 /** The preset bar's text buttons: no background, white text, an underline while hovered or held. */
 class PresetHeaderLookAndFeel : public juce::LookAndFeel_V4
 {

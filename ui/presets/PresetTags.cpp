@@ -61,6 +61,12 @@ void TagArea::setButtons (std::vector<juce::Button*> buttonsToShow)
     layoutButtons();
 }
 
+int TagArea::wholeRowsHeight (int available) const
+{
+    const int rows = (juce::jmax (available, 0) + style.rowStep - style.height) / style.rowStep;
+    return rows > 0 ? (rows - 1) * style.rowStep + style.height : juce::jmax (available, 0);
+}
+
 void TagArea::resized()
 {
     layoutButtons();

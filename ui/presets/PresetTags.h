@@ -44,6 +44,10 @@ public:
     /** Re-flows the buttons for the current size. */
     void resized() override;
 
+    /** The tallest height up to `available` that shows whole rows only, so no row is cut at the
+        bottom edge (the scroll bar tells that more follow). */
+    int wholeRowsHeight (int available) const;
+
     /** The height all rows need at the current width. */
     int getContentHeight() const { return content.getHeight(); }
 

@@ -13,3 +13,14 @@ template <typename T> void releaseLater (std::unique_ptr<T> component)
     std::shared_ptr<T> pending (std::move (component));
     juce::MessageManager::callAsync ([pending] {});
 }
+
+/** Takes a shown overlay out of its parent and releases it later; nothing when it is not shown. */
+template <typename T> void closeOverlay (std::unique_ptr<T>& overlay, bool& shown)
+{
+    if (!shown || overlay == nullptr)
+        return;
+    if (auto* parent = overlay->getParentComponent())
+        parent->removeChildComponent (overlay.get());
+    releaseLater (std::move (overlay));
+    shown = false;
+}

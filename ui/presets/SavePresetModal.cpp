@@ -186,11 +186,7 @@ void SavePresetModal::textEditorReturnKeyPressed (juce::TextEditor& editor)
 
 void SavePresetModal::paint (juce::Graphics& g)
 {
-    const float w = (float)getWidth(), h = (float)getHeight();
-    g.setColour (juce::Colour (0xff232323));
-    g.fillRoundedRectangle (0.0f, 0.0f, w, h, 8.0f);
-    g.setColour (juce::Colour (0x33ffffff));
-    g.drawRoundedRectangle (0.5f, 0.5f, w - 1.0f, h - 1.0f, 8.0f, 1.0f);
+    PresetLooks::paintPanel (g, getLocalBounds(), 8.0f, juce::Colour (0xff232323), juce::Colour (0x33ffffff));
 }
 
 void SavePresetModal::resized()
@@ -216,5 +212,6 @@ void SavePresetModal::resized()
     descriptionLabel.setBounds (row (12, 82, b, 12));
     descriptionEditor.setBounds (row (12, 96, b, 32));
     tagsLabel.setBounds (row (12, 134, b, 12));
-    tagArea.setBounds (row (12, 149, b, juce::jmax (end - 149, 0)));
+    // Whole rows only; the last may use the 4 pixels above the switch rather than be cut off.
+    tagArea.setBounds (12, 149, b, tagArea.wholeRowsHeight (juce::jmax (end - 149, 0) + 4));
 }

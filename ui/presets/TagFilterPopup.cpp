@@ -64,11 +64,7 @@ juce::StringArray TagFilterPopup::collectSelectedTags() const
 
 void TagFilterPopup::paint (juce::Graphics& g)
 {
-    const float w = (float)getWidth(), h = (float)getHeight();
-    g.setColour (juce::Colour (0xff282828));
-    g.fillRoundedRectangle (0.0f, 0.0f, w, h, 6.0f);
-    g.setColour (juce::Colour (0x4cffffff));
-    g.drawRoundedRectangle (0.5f, 0.5f, w - 1.0f, h - 1.0f, 6.0f, 1.0f);
+    PresetLooks::paintPanel (g, getLocalBounds(), 6.0f, juce::Colour (0xff282828), juce::Colour (0x4cffffff));
 
     g.setColour (juce::Colour (0x99ffffff));
     g.setFont (Typefaces::monoFont (12.0f));
@@ -85,5 +81,5 @@ void TagFilterPopup::resized()
     clearButton.setBounds (8 + iw - 126, rowY, 60, 26);
 
     // The tag rows scroll within the area between the title and the bottom row.
-    tagArea.setBounds (8, 32, iw, juce::jmax (rowY - 6 - 32, 0));
+    tagArea.setBounds (8, 32, iw, tagArea.wholeRowsHeight (rowY - 6 - 32));
 }

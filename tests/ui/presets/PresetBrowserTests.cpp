@@ -24,6 +24,18 @@ struct BrowserFixture : PresetTreeFixture
         return *browser;
     }
 
+    /** Opens the filter popup, toggles `tags` on and presses "Done". */
+    void chooseTagsAndApply (PresetBrowser& b, const juce::StringArray& tags)
+    {
+        b.showFilterPopup();
+        for (const auto& tag : tags)
+            b.getFilterPopup()
+                ->getTagButton (PresetTags::vocabulary().indexOf (tag))
+                .setToggleState (true, juce::dontSendNotification);
+        b.getFilterPopup()->getDoneButton().triggerClick();
+        pumpMessages (5);
+    }
+
     juce::StringArray visiblePaths() const
     {
         juce::StringArray paths;
@@ -182,12 +194,7 @@ TEST_F (BrowserFixture, FavoritesUnderAFilterLoadEachRowFromItsOwnFolder)
     sm.set_favorite ("Factory", "Bass", true);
     auto& b = open();
     b.selectFolder (b.visibleRowOf ("__favorites__"));
-    b.showFilterPopup();
-    b.getFilterPopup()
-        ->getTagButton (PresetTags::vocabulary().indexOf ("Dark"))
-        .setToggleState (true, juce::dontSendNotification);
-    b.getFilterPopup()->getDoneButton().triggerClick();
-    pumpMessages (5);
+    chooseTagsAndApply (b, {"Dark"});
 
     ASSERT_EQ (b.getFilteredNames(), juce::StringArray ("Kick"));
     MouseDriver{b}.press (presetRow (0));
@@ -218,12 +225,7 @@ TEST_F (BrowserFixture, ScrollPositionsStayInRangeWhenTheListShrinks)
     EXPECT_EQ (b.getPresetScroll(), 20);
     juce::ignoreUnused (mouse);
 
-    b.showFilterPopup();
-    b.getFilterPopup()
-        ->getTagButton (PresetTags::vocabulary().indexOf ("Dark"))
-        .setToggleState (true, juce::dontSendNotification);
-    b.getFilterPopup()->getDoneButton().triggerClick();
-    pumpMessages (5);
+    chooseTagsAndApply (b, {"Dark"});
     EXPECT_EQ (b.getFilteredNames(), juce::StringArray ({"P29", "X"}));
     EXPECT_EQ (b.getSelectedPreset(), 1);
     EXPECT_EQ (b.getPresetScroll(), 0);

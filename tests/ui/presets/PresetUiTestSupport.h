@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PresetFiles.h"
 #include "support/MessagePump.h"
 #include "ui/ControlTestSupport.h"
 #include "ui/presets/PresetHeader.h"
@@ -20,24 +21,6 @@ inline void PrintTo (const StringArray& texts, std::ostream* os)
     *os << '{' << texts.joinIntoString (", ") << '}';
 }
 } // namespace juce
-
-/** Writes a preset file the loader accepts, with optional metadata. */
-inline void writePreset (const juce::File& root, const juce::String& path, const juce::String& creator = {},
-                         const juce::String& description = {}, const juce::String& tags = {})
-{
-    const auto file = root.getChildFile (path + ".vortell");
-    file.getParentDirectory().createDirectory();
-    juce::XmlElement state ("STATE");
-    state.setAttribute ("stateVersion", 1);
-    state.createNewChildElement ("PARAMETERS");
-    state.createNewChildElement ("PROPERTIES");
-    state.createNewChildElement ("PRESET")->setAttribute ("PRESET_NAME", file.getFileNameWithoutExtension());
-    auto* meta = state.createNewChildElement ("METADATA");
-    meta->setAttribute ("creator", creator);
-    meta->setAttribute ("description", description);
-    meta->setAttribute ("tags", tags);
-    file.replaceWithText (state.toString());
-}
 
 /** The preset tree of the preset interface's tests:
     Factory/{Bass, Broken (damaged), Kick, Pad}, Factory/Drums/{Kick, Tom}, Factory/FX (empty),

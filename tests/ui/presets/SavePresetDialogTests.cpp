@@ -167,7 +167,7 @@ TEST_F (DialogFixture, EveryTagIsReachableInTheOverlayArea)
     auto& dialog = openDialog();
     ASSERT_EQ (dialog.getBounds().getHeight(), 293);
     auto& area = dialog.getTagArea();
-    EXPECT_EQ (area.getBounds(), juce::Rectangle<int> (12, 149, 517, 76));
+    EXPECT_EQ (area.getBounds(), juce::Rectangle<int> (12, 149, 517, 78)); // four whole rows
     ASSERT_GT (area.getContentHeight(), area.getHeight());
     area.setViewPosition (0, area.getContentHeight());
     EXPECT_TRUE (area.getViewArea().contains (dialog.getTagButton (37).getBounds()));

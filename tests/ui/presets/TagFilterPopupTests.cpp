@@ -36,7 +36,7 @@ TEST (TagFilterPopup, TagsThatDoNotFitAreReachedByScrollingNotHidden)
     TagFilterPopup popup ({});
     popup.setSize (400, 200); // the size the browser gives it in the editor
     auto& area = popup.getTagArea();
-    EXPECT_EQ (area.getBounds(), juce::Rectangle<int> (8, 32, 384, 128));
+    EXPECT_EQ (area.getBounds(), juce::Rectangle<int> (8, 32, 384, 123)); // six whole rows
     ASSERT_GT (area.getContentHeight(), area.getHeight());
 
     int lastRowTop = -1;
