@@ -53,6 +53,12 @@ TagArea::TagArea (PresetTags::Flow styleToUse) : style (std::move (styleToUse))
     bar.setColour (juce::ScrollBar::trackColourId, juce::Colours::white.withAlpha ((juce::uint8)0x1a));
 }
 
+TagArea::~TagArea()
+{
+    // The content is a member: the viewport lets go of it before it goes.
+    setViewedComponent (nullptr, false);
+}
+
 void TagArea::setButtons (std::vector<juce::Button*> buttonsToShow)
 {
     buttons = std::move (buttonsToShow);

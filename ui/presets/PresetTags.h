@@ -37,6 +37,7 @@ class TagArea : public juce::Viewport
 {
 public:
     explicit TagArea (PresetTags::Flow style);
+    ~TagArea() override;
 
     /** Adopts the buttons (not owned) in display order. */
     void setButtons (std::vector<juce::Button*> buttonsToShow);
