@@ -6,23 +6,37 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <string>
 
 namespace
 {
+/** JUCE's GUI support for the rest of the process: never destroyed, because at exit it would
+    reach JUCE's shutdown list after that list is gone. */
 void ensureGuiSupport()
 {
-    static juce::ScopedJuceInitialiser_GUI gui;
+    static auto* gui = new juce::ScopedJuceInitialiser_GUI();
+    juce::ignoreUnused (gui);
 }
 
 /** A processor over a library of 50 folders × 20 presets (40 Factory folders, 10 User folders),
     every preset a favourite, made once per process. */
 TestProcessor& library()
 {
-    static std::unique_ptr<TestProcessor> processor = []
+    // Kept for the whole run like the GUI support; its folder of presets is removed at exit.
+    static TestProcessor* processor = []
     {
         ensureGuiSupport();
-        auto made = std::make_unique<TestProcessor>();
+        auto* made = new TestProcessor();
+        static const std::string libraryFolder = made->root.getFullPathName().toStdString();
+        std::atexit (
+            []
+            {
+                std::error_code ignored;
+                std::filesystem::remove_all (libraryFolder, ignored);
+            });
         const auto& words = juce::StringArray ({"Dark", "Drums", "Warm", "Bass", "Lead", "Pad", "FX"});
         for (int f = 0; f < 50; ++f)
         {

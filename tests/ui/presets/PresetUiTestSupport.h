@@ -49,6 +49,10 @@ struct PresetTreeFixture : ::testing::Test
                    root.getChildFile ("User/Live/loop").getFullPathName().toRawUTF8());
     }
 
+    /** Overlays closed during a test are released by posted messages: they go here, while the
+        display they were shown on is still open. */
+    ~PresetTreeFixture() override { pumpMessages (5); }
+
     /** The current preset as "folder/name". */
     juce::String current() { return sm.get_preset_folder() + "/" + sm.get_preset_display_name (false); }
 };
