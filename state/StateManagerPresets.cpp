@@ -34,7 +34,8 @@ juce::StringArray StateManager::list_presets (const juce::String& folderPath) co
 
     // Names that differ only in letter case are two presets here; an exact tie-break keeps their
     // order the same from one listing to the next, so stepping visits each of them.
-    std::sort (names.begin(), names.end(), [] (const juce::String& a, const juce::String& b)
+    std::sort (names.begin(), names.end(),
+               [] (const juce::String& a, const juce::String& b)
                {
                    const int order = a.compareIgnoreCase (b);
                    return order != 0 ? order < 0 : a.compare (b) < 0;
