@@ -14,20 +14,42 @@ bool hasControlCharacter (const juce::String& text)
     }
     return false;
 }
+
+/** The cleaned name and, when it cannot be used, why. */
+NameProblem clean (const juce::String& name, juce::String& base)
+{
+    base = {};
+    if (hasControlCharacter (name))
+        return NameProblem::controlCharacter;
+
+    auto cleaned = name.trim().removeCharacters ("\"#@,;:<>*^|?\\/");
+    while (cleaned.endsWithChar ('.') || cleaned.endsWithChar (' '))
+        cleaned = cleaned.dropLastCharacters (1);
+    cleaned = cleaned.trim();
+
+    // A name that starts with a dot is refused before the trailing dots are looked at, so ".." reads
+    // as a hidden name rather than as an empty one.
+    if (name.trim().removeCharacters ("\"#@,;:<>*^|?\\/").startsWithChar ('.'))
+        return NameProblem::startsWithDot;
+    if (cleaned.isEmpty())
+        return NameProblem::empty;
+    if ((int)cleaned.getNumBytesAsUTF8() > kMaxNameBytes)
+        return NameProblem::tooLong;
+    base = cleaned;
+    return NameProblem::none;
+}
 } // namespace
+
+NameProblem problemOf (const juce::String& name)
+{
+    juce::String base;
+    return clean (name, base);
+}
 
 juce::String toFileBaseName (const juce::String& name)
 {
-    if (hasControlCharacter (name))
-        return {};
-
-    auto base = name.trim().removeCharacters ("\"#@,;:<>*^|?\\/");
-    while (base.endsWithChar ('.') || base.endsWithChar (' '))
-        base = base.dropLastCharacters (1);
-    base = base.trim();
-
-    if (base.isEmpty() || base.startsWithChar ('.') || (int)base.getNumBytesAsUTF8() > kMaxNameBytes)
-        return {};
+    juce::String base;
+    clean (name, base);
     return base;
 }
 

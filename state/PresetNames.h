@@ -10,6 +10,19 @@ namespace PresetNames
 /** Longest file base name accepted, in UTF-8 bytes (file systems allow 255 per name). */
 constexpr int kMaxNameBytes = 200;
 
+/** Why a preset name has no file base name. */
+enum class NameProblem
+{
+    none,             ///< the name is usable
+    empty,            ///< nothing is left once the characters no file name may hold are removed
+    controlCharacter, ///< it holds a tab, a line break or another control character
+    startsWithDot,    ///< it would become a hidden file (or "." / "..")
+    tooLong           ///< longer than kMaxNameBytes once cleaned
+};
+
+/** What stops `name` from becoming a file base name; NameProblem::none when toFileBaseName gives one. */
+NameProblem problemOf (const juce::String& name);
+
 /** The file base name of a preset name: trimmed, characters that no file name may hold removed and
     trailing dots and spaces dropped. Empty when nothing usable is left, when the name holds a
     control character, starts with a dot or is longer than kMaxNameBytes. */

@@ -105,6 +105,7 @@ StateManager::StateManager (juce::AudioProcessor* processor, const juce::File& p
 
     preset_state = juce::ValueTree (StateIds::PRESET);
     preset_state.setProperty (StateIds::PRESET_NAME, init_preset_name, nullptr);
+    preset_state.addListener (this); // the modified mark's changes redraw the preset name
 
     if (! presets_root.isDirectory())
         presets_root.createDirectory();
@@ -126,6 +127,7 @@ StateManager::~StateManager()
     stop_watching();
 
     properties_tree.removeListener (this);
+    preset_state.removeListener (this);
 
     for (size_t i = 0; i < pidx::kNumParameters; ++i)
         if (param_is_host[i] != 0)

@@ -115,7 +115,7 @@ public:
     juce::File get_user_preset_file (const juce::String& name) const;
     /** The preset names of a folder path, in case-insensitive order. */
     juce::StringArray list_presets (const juce::String& folderPath) const;
-    /** The folder paths that hold presets: "Factory…" first, then the others, "User" last. */
+    /** The folder paths that hold presets, in walk order: "Factory…" first, then the others, "User…" last. */
     juce::StringArray get_navigable_preset_folders() const;
     /** Whether a parameter belongs to a preset (with the lanes' output EQ when `withOutputEq`). */
     static bool is_in_preset_scope (ParameterIndex index, bool withOutputEq);

@@ -16,7 +16,13 @@ void StateManager::raiseChangeFlags (int index)
 void StateManager::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
 {
     if (tree == preset_state)
+    {
+        // The modified mark is set by the interface's update pass after it has drawn the name: the
+        // name must be drawn once more to show the mark.
+        if (property == StateIds::PRESET_MODIFIED)
+            preset_display_dirty.store (true);
         return;
+    }
 
     int index = -1;
 

@@ -1,10 +1,9 @@
+#include "state/PresetFolders.h"
 #include "state/PresetNames.h"
 #include "state/StateManager.h"
 #include "state/UntrustedXml.h"
 
-#include <filesystem>
-#include <set>
-#include <string>
+#include <algorithm>
 
 bool StateManager::is_in_preset_scope (ParameterIndex index, bool withOutputEq)
 {
@@ -33,61 +32,25 @@ juce::StringArray StateManager::list_presets (const juce::String& folderPath) co
         if (PresetNames::isPresetFile (entry.getFile(), preset_extension))
             names.add (PresetNames::presetNameOf (entry.getFile()));
 
-    names.sort (true);
+    // Names that differ only in letter case are two presets here; an exact tie-break keeps their
+    // order the same from one listing to the next, so stepping visits each of them.
+    std::sort (names.begin(), names.end(),
+               [] (const juce::String& a, const juce::String& b)
+               {
+                   const int order = a.compareIgnoreCase (b);
+                   return order != 0 ? order < 0 : a.compare (b) < 0;
+               });
     return names;
 }
 
 juce::StringArray StateManager::get_navigable_preset_folders() const
 {
-    juce::StringArray walk;
-    if (!presets_root.isDirectory())
-        return walk;
-
-    // Folders are recognised by their resolved path, so a link back to an ancestor is entered once.
-    std::set<std::string> entered;
-    const auto enter = [&entered] (const juce::File& folder)
-    {
-        std::error_code error;
-        const auto real = std::filesystem::canonical (folder.getFullPathName().toStdString(), error);
-        return !error && entered.insert (real.string()).second;
-    };
-
-    std::function<void (const juce::File&, const juce::String&)> visit =
-        [&] (const juce::File& folder, const juce::String& prefix)
-    {
-        auto subFolders = folder.findChildFiles (juce::File::findDirectories, false, "*");
-        std::sort (subFolders.begin(), subFolders.end(),
-                   [] (const juce::File& a, const juce::File& b)
-                   { return a.getFileName().compareIgnoreCase (b.getFileName()) < 0; });
-
-        for (const auto& sub : subFolders)
-        {
-            if (!enter (sub))
-                continue;
-
-            const auto path = prefix.isEmpty() ? sub.getFileName() : prefix + "/" + sub.getFileName();
-            bool holdsPresets = false;
-            for (const auto& entry : juce::RangedDirectoryIterator (sub, false, "*", juce::File::findFiles))
-                if ((holdsPresets = PresetNames::isPresetFile (entry.getFile(), preset_extension)))
-                    break;
-            if (holdsPresets)
-                walk.add (path);
-            visit (sub, path);
-        }
-    };
-    enter (presets_root);
-    visit (presets_root, {});
-
+    const auto folders = PresetFolders::walk (presets_root, preset_extension);
     juce::StringArray result;
-    for (const auto& path : walk)
-        if (path.startsWithIgnoreCase ("Factory"))
-            result.add (path);
-    for (const auto& path : walk)
-        if (!path.startsWithIgnoreCase ("Factory") && !path.equalsIgnoreCase ("User"))
-            result.add (path);
-    for (const auto& path : walk)
-        if (path.equalsIgnoreCase ("User"))
-            result.add (path);
+    for (int group = 0; group < 3; ++group)
+        for (const auto& folder : folders)
+            if (folder.holdsPresets && PresetFolders::groupOf (folder.path) == group)
+                result.add (folder.path);
     return result;
 }
 

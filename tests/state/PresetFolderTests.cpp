@@ -82,7 +82,7 @@ TEST_F (FolderFixture, PresetListsAreSortedIgnoringCaseAndConfinedToTheRoot)
 
 TEST_F (FolderFixture, NavigableFoldersPutFactoryFirstAndUserLast)
 {
-    const juce::StringArray expected{"Factory", "Factory/Drums", "Artists/Jo", "User/Live", "User"};
+    const juce::StringArray expected{"Factory", "Factory/Drums", "Artists/Jo", "User", "User/Live"};
     EXPECT_EQ (sm.get_navigable_preset_folders(), expected);
 
     processor.root.getChildFile ("Factory Extra/P.vortell").create();

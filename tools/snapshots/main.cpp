@@ -6,6 +6,7 @@
 #include "EditorSnapshots.h"
 #include "EqSnapshots.h"
 #include "FxSnapshots.h"
+#include "PresetSnapshots.h"
 #include "SnapshotWriter.h"
 #include "VisualizerSnapshots.h"
 
@@ -31,6 +32,7 @@ int main (int argc, char** argv)
         addFxSnapshots (out);
         addVisualizerSnapshots (out);
         addEqSnapshots (out);
+        addPresetSnapshots (out);
         ok = out.finish();
         std::cout << out.getWrittenFiles().size() << " pictures in " << root.getFullPathName() << "\n";
     }

@@ -12,6 +12,9 @@
 #define VORTELL_PRODUCT_PAGE_URL ""
 #endif
 
+#include <memory>
+#include <vector>
+
 namespace
 {
 LinkLauncher::Opener& currentOpener()
@@ -19,6 +22,30 @@ LinkLauncher::Opener& currentOpener()
     static LinkLauncher::Opener opener;
     return opener;
 }
+
+LinkLauncher::ProcessStarter& currentStarter()
+{
+    static LinkLauncher::ProcessStarter starter;
+    return starter;
+}
+
+#if JUCE_LINUX || JUCE_BSD
+/** Starts the program and keeps it until it has ended, so that it is reaped rather than left as a
+    zombie: every start first drops the children that have finished. */
+bool startChildProcess (const juce::StringArray& arguments)
+{
+    static std::vector<std::unique_ptr<juce::ChildProcess>> children;
+    children.erase (std::remove_if (children.begin(), children.end(),
+                                    [] (const auto& child) { return !child->isRunning(); }),
+                    children.end());
+
+    auto child = std::make_unique<juce::ChildProcess>();
+    if (!child->start (arguments, 0))
+        return false;
+    children.push_back (std::move (child));
+    return true;
+}
+#endif
 } // namespace
 
 namespace LinkLauncher
@@ -56,6 +83,30 @@ Opener setOpener (Opener opener)
 {
     auto previous = std::move (currentOpener());
     currentOpener() = std::move (opener);
+    return previous;
+}
+
+bool revealFolder (const juce::File& folder)
+{
+    if (!folder.isDirectory())
+        return false;
+#if JUCE_LINUX || JUCE_BSD
+    // JUCE's File::revealToUser builds a shell command line from the path here; an argument list
+    // reaches the program as it is.
+    const juce::StringArray arguments{"xdg-open", folder.getFullPathName()};
+    if (const auto& starter = currentStarter())
+        return starter (arguments);
+    return startChildProcess (arguments);
+#else
+    folder.revealToUser();
+    return true;
+#endif
+}
+
+ProcessStarter setProcessStarter (ProcessStarter starter)
+{
+    auto previous = std::move (currentStarter());
+    currentStarter() = std::move (starter);
     return previous;
 }
 } // namespace LinkLauncher

@@ -4,8 +4,9 @@
 
 #include <functional>
 
-/** Opens the maker's web pages. The addresses are build settings, empty by default; only an
-    https:// address with a host is ever opened. Tests replace the opener so no browser starts. */
+/** Opens the maker's web pages and shows folders in the desktop's file browser. The addresses are
+    build settings, empty by default; only an https:// address with a host is ever opened. Tests
+    replace the opener and the process starter so no browser or file manager starts. */
 namespace LinkLauncher
 {
 /** Opens a URL; returns whether it was handed on. */
@@ -25,4 +26,16 @@ bool open (const juce::String& address);
 /** Replaces the process-wide opener (message thread); an empty one restores the web browser.
     Returns the previous opener. */
 Opener setOpener (Opener opener);
+
+/** Starts a program from an argument list (the program first), with no shell in between;
+    returns whether it started. */
+using ProcessStarter = std::function<bool (const juce::StringArray& arguments)>;
+
+/** Shows an existing folder in the desktop's file browser. On Linux "xdg-open" gets the path as
+    its one argument, so quotes, "$(…)" or backticks in a folder name are only characters. */
+bool revealFolder (const juce::File& folder);
+
+/** Replaces the process-wide starter (message thread); an empty one restores the real one.
+    Returns the previous starter. */
+ProcessStarter setProcessStarter (ProcessStarter starter);
 } // namespace LinkLauncher

@@ -42,7 +42,8 @@ AudioPluginAudioProcessorEditor::AudioPluginAudioProcessorEditor (const EditorVi
     // The User folder is watched while the window is open (the state manager creates it when missing).
     stateManager->start_watching();
 
-    // The preset bar is built here.
+    presetHeader = std::make_unique<PresetHeader> (stateManager);
+    addAndMakeVisible (*presetHeader);
 
     inputKnob = std::make_unique<ParameterSlider> (stateManager, pidx::GLOBAL_INPUT_GAIN);
     outputKnob = std::make_unique<ParameterSlider> (stateManager, pidx::GLOBAL_OUTPUT_GAIN);
@@ -161,7 +162,11 @@ AudioPluginAudioProcessorEditor::AudioPluginAudioProcessorEditor (const EditorVi
     UiUpdateTick::Hooks hooks;
     hooks.updateNotice = [this] { refreshUpdateNotice(); };
     hooks.sendButtons = [this] { repaintSendButtons(); };
-    // hooks.presetDisplay: the preset bar's name refresh, once the bar exists.
+    hooks.presetDisplay = [this]
+    {
+        if (presetHeader != nullptr)
+            presetHeader->updatePresetDisplay();
+    };
     updateTick = std::make_unique<UiUpdateTick> (*stateManager, std::move (hooks), view);
     startTimer (kTimerIntervalMs);
 
@@ -384,7 +389,7 @@ void AudioPluginAudioProcessorEditor::resized()
 {
     const auto layout = EditorLayout::compute (getWidth(), getHeight());
 
-    // The preset bar takes layout.presetHeader here.
+    placeIfPresent (presetHeader.get(), layout.presetHeader);
     logoArea.setBounds (layout.logo);
     placeIfPresent (helpButton.get(), layout.help);
     placeIfPresent (undoRedoButtons.get(), layout.undoRedo);
@@ -413,6 +418,11 @@ void AudioPluginAudioProcessorEditor::resized()
     }
     if (helpButton != nullptr)
         helpButton->getPanel().setBounds (layout.visualizer);
+    if (presetHeader != nullptr)
+    {
+        presetHeader->overlayBounds = layout.visualizer;
+        presetHeader->applyOverlayBounds();
+    }
 
     for (size_t slot = 0; slot < slotPanels.size(); ++slot)
         if (auto* panel = slotPanels[slot].get())

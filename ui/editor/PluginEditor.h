@@ -13,6 +13,7 @@
 #include "ui/eq/VisualizerParamsPanel.h"
 #include "ui/fx/FXSlotPanel.h"
 #include "ui/fx/FlowToggle.h"
+#include "ui/presets/PresetHeader.h"
 #include "ui/visualizer/StereoMeter.h"
 #include "ui/visualizer/TransientVisualizer.h"
 
@@ -23,10 +24,7 @@
 
 /** The plug-in's window and the root of the interface: it builds every child, wires their callbacks,
     watches the User preset folder while open, paints the background art, places the children from
-    the shared layout and runs the 16 ms interface update.
-
-    The preset bar is not built yet: it is a null child that every step skips, with its marked place
-    in the construction, the layout, the wiring and the teardown. */
+    the shared layout and runs the 16 ms interface update. */
 class AudioPluginAudioProcessorEditor : public juce::AudioProcessorEditor,
                                         private juce::Timer,
                                         public PopUpTooltip::Host
@@ -76,6 +74,7 @@ public:
     FXSlotPanel* getSlotPanel (int slot) const noexcept { return slotPanels[(size_t)slot].get(); }
     /** The flow toggles: A→B and B→C between the panels (0, 1), then on the routing diagram (2, 3). */
     FlowToggle* getFlowToggle (int i) const noexcept { return flowToggles[(size_t)i].get(); }
+    PresetHeader* getPresetHeader() const noexcept { return presetHeader.get(); }
     const juce::Image& getCachedBackground() const noexcept { return cachedBackground; }
 
 private:
@@ -110,7 +109,7 @@ private:
     EditorView view;
     StateManager* stateManager = nullptr;
 
-    // The preset bar (its own issue) sits here: std::unique_ptr<PresetHeader> presetHeader;
+    std::unique_ptr<PresetHeader> presetHeader;
     std::unique_ptr<ParameterSlider> inputKnob, outputKnob, mixKnob;
     std::unique_ptr<TransientVisualizer> visualizer;
     std::unique_ptr<VisualizerParamsPanel> paramsPanel;
