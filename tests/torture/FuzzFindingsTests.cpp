@@ -47,7 +47,7 @@ TEST (FuzzFindings, ProcessingInstructionsInsideTheDocumentAreRefused)
         bool accepted;
     };
     const Case cases[] = {
-        {"<S><??>F", false},
+        {"<S><?" "?>F", false}, // split: "??>" would be a trigraph
         {"<S><?a?>F</S>", false},
         {"<?xml version=\"1.0\"?><S/>", true},
         {"\n  <?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<S a=\"1\"/>", true},
