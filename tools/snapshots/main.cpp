@@ -7,6 +7,7 @@
 #include "EqSnapshots.h"
 #include "FxSnapshots.h"
 #include "PresetSnapshots.h"
+#include "ReadmeSnapshot.h"
 #include "SnapshotWriter.h"
 #include "VisualizerSnapshots.h"
 
@@ -33,6 +34,7 @@ int main (int argc, char** argv)
         addVisualizerSnapshots (out);
         addEqSnapshots (out);
         addPresetSnapshots (out);
+        addReadmeSnapshot (out);
         ok = out.finish();
         std::cout << out.getWrittenFiles().size() << " pictures in " << root.getFullPathName() << "\n";
     }
