@@ -10,16 +10,16 @@ namespace
 {
 constexpr double kSampleRate = 48000.0;
 
-/** Runs `seconds` of the drum loop through processBlock as a host would, one display refresh per
-    block, and lets the window's own visualizer pump and render each one. */
+/** Runs `frames` display refreshes of the drum loop through processBlock as a host would, one
+    block each, and lets the window's own visualizer pump and render each one. */
 void play (PluginProcessor& processor, AudioPluginAudioProcessorEditor& editor, DrumPattern& drums,
-           double seconds)
+           int frames)
 {
     const int channels =
         std::max (processor.getTotalNumInputChannels(), processor.getTotalNumOutputChannels());
     juce::AudioBuffer<float> buffer (channels, drums.perFrame);
     juce::MidiBuffer midi;
-    for (int frame = 0; frame < (int)(seconds * 60.0); ++frame)
+    for (int frame = 0; frame < frames; ++frame)
     {
         drums.next();
         for (int c = 0; c < channels; ++c)
@@ -45,7 +45,8 @@ void addReadmeSnapshot (SnapshotWriter& out)
 
     std::unique_ptr<juce::AudioProcessorEditor> window (processor.createEditorIfNeeded());
     auto& editor = *static_cast<AudioPluginAudioProcessorEditor*> (window.get());
-    play (processor, editor, drums, 3.5);
+    // 3.5 s and one refresh more: the last block starts on a kick, so the meter shows a hit.
+    play (processor, editor, drums, 211);
     for (int i = 0; i < 12; ++i)
     {
         editor.getMeter()->updateLevels();
