@@ -9,6 +9,7 @@
 #include "ui/visualizer/SidechainSettings.h"
 #include "ui/visualizer/VisualizerSettingsPopup.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -159,13 +160,13 @@ void TransientVisualizer::updateScaleImage (float s)
             continue;
         g.setColour (markColour);
         g.drawLine (0.0f, y, 6.0f, y, 1.0f);
-        // The labels lie over the columns, often over light grey dots: a dark halo keeps them
-        // readable wherever the signal is.
+        // The labels lie over the columns (dense light dots while playing) and, at the default
+        // thresholds, under the threshold lines: a dark plate behind each keeps it readable.
         const auto label = AmplitudeRange::scaleLabel (mark);
         const auto box = juce::Rectangle<int> (8, (int)(y - 6.0f), 45, 12);
-        g.setColour (juce::Colours::black.withAlpha (0.7f));
-        for (auto offset : {juce::Point<int> (-1, 0), {1, 0}, {0, -1}, {0, 1}})
-            g.drawText (label, box + offset, juce::Justification::centredLeft, true);
+        const auto textWidth = std::min ((float)box.getWidth(), g.getCurrentFont().getStringWidthFloat (label));
+        g.setColour (juce::Colour (0xd0181818));
+        g.fillRoundedRectangle (box.toFloat().withWidth (textWidth).expanded (2.0f, 0.0f), 2.0f);
         g.setColour (labelColour);
         g.drawText (label, box, juce::Justification::centredLeft, true);
     }
