@@ -20,8 +20,8 @@ constexpr int kBlockSize = 512;
     10.7 ms) for `blocks` blocks, adding each call's CPU time to `times`, while this thread, the
     message thread, runs its queue: with `editor`, the window's timers and the visualizer's pump,
     and a paint of the whole window every 1/60 s. */
-void playWhileTheInterfaceRuns (Processor& processor, const Signal& input, int& position, juce::Component* editor,
-                                int blocks, BlockTimes& times)
+void playWhileTheInterfaceRuns (Processor& processor, const Signal& input, int& position,
+                                juce::Component* editor, int blocks, BlockTimes& times)
 {
     std::atomic<bool> finished{false};
     std::thread audio (
