@@ -14,12 +14,6 @@
 
 namespace
 {
-/** JUCE's GUI support for the whole run; created by the first benchmark that needs it. */
-void ensureGuiSupport()
-{
-    static juce::ScopedJuceInitialiser_GUI gui;
-}
-
 struct Window
 {
     PluginProcessor processor;
@@ -45,7 +39,6 @@ void paintWhole (juce::Component& editor, float scale)
     (reported, not timed); registered first so that no earlier window has loaded the shared images. */
 void editorResidentMemory (benchmark::State& state)
 {
-    ensureGuiSupport();
     PluginProcessor processor;
     processor.prepareToPlay (48000.0, 512);
     double added = 0.0, settled = 0.0;
@@ -68,7 +61,6 @@ BENCHMARK (editorResidentMemory)->Iterations (1)->Unit (benchmark::kMillisecond)
 /** Constructor to the end of the first paint, with the processor already there. */
 void editorOpen (benchmark::State& state)
 {
-    ensureGuiSupport();
     PluginProcessor processor;
     for (auto _ : state)
     {
@@ -84,7 +76,6 @@ BENCHMARK (editorOpen)->Unit (benchmark::kMillisecond)->Iterations (20);
 /** One paint of the whole window with every child, at 1× and 2× (the cached background exists). */
 void editorFullPaint (benchmark::State& state)
 {
-    ensureGuiSupport();
     Window window;
     const auto scale = (float)state.range (0);
     paintWhole (*window.editor, scale);
@@ -96,7 +87,6 @@ BENCHMARK (editorFullPaint)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
 /** One interface update pass: nothing changed, or every parameter flagged (the pass handles 32). */
 void editorTick (benchmark::State& state)
 {
-    ensureGuiSupport();
     Window window;
     auto& sm = *window.processor.stateManager;
     const bool everything = state.range (0) != 0;

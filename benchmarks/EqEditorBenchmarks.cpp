@@ -8,11 +8,6 @@
 
 namespace
 {
-void ensureGuiSupport()
-{
-    static juce::ScopedJuceInitialiser_GUI gui;
-}
-
 void paintOnce (juce::Component& c)
 {
     juce::Image target (juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
@@ -23,7 +18,6 @@ void paintOnce (juce::Component& c)
 /** The lane EQ at the panel's size with all eight bands on, both cuts at Brickwall. */
 void laneEqEditorPaint (benchmark::State& state)
 {
-    ensureGuiSupport();
     TestProcessor processor;
     auto& sm = *processor.manager;
     sm.set_parameter_value (pidx::lane (1, pidx::LANE_OUT_EQ_ENABLE), 1.0f);
@@ -44,7 +38,6 @@ BENCHMARK (laneEqEditorPaint)->Unit (benchmark::kMillisecond);
 /** The detection filter editor with both cuts on at Brickwall, its controls shown. */
 void detectionEditorPaint (benchmark::State& state)
 {
-    ensureGuiSupport();
     TestProcessor processor;
     auto& sm = *processor.manager;
     for (auto index : {pidx::TD_EQ_LOWCUT_A, pidx::TD_EQ_HIGHCUT_A})

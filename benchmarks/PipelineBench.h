@@ -173,6 +173,13 @@ public:
         state.counters["block_budget_us"] = 1.0e6 * blockSize / sampleRate;
     }
 
+    double nanosecondsPerSample (int blockSize) const noexcept
+    {
+        return blocks > 0 ? total / ((double)blocks * blockSize) : 0.0;
+    }
+
+    double worstMicroseconds() const noexcept { return (double)worst * 1.0e-3; }
+
 private:
     double total = 0.0;
     int64_t worst = 0;

@@ -13,22 +13,14 @@
 
 namespace
 {
-/** JUCE's GUI support for the rest of the process: never destroyed, because at exit it would
-    reach JUCE's shutdown list after that list is gone. */
-void ensureGuiSupport()
-{
-    static auto* gui = new juce::ScopedJuceInitialiser_GUI();
-    juce::ignoreUnused (gui);
-}
-
 /** A processor over a library of 50 folders × 20 presets (40 Factory folders, 10 User folders),
     every preset a favourite, made once per process. */
 TestProcessor& library()
 {
-    // Kept for the whole run like the GUI support; its folder of presets is removed at exit.
+    // Kept for the whole run, never destroyed (it would outlive JUCE, which main shuts down); its
+    // folder of presets is removed at exit.
     static TestProcessor* processor = []
     {
-        ensureGuiSupport();
         auto* made = new TestProcessor();
         static const std::string libraryFolder = made->root.getFullPathName().toStdString();
         std::atexit (
