@@ -202,8 +202,9 @@ AudioPluginAudioProcessorEditor::~AudioPluginAudioProcessorEditor()
 
     if (!processorGoing)
         unregisterParameterCallbacks();
-
-    juce::ImageCache::releaseUnusedImages();
+    // The decoded art stays in JUCE's image cache for its few seconds' timeout rather than being
+    // released here: a window closed and opened again (as hosts often do) then skips decoding the
+    // large background and undo/redo art, most of an opening's time.
 }
 
 void AudioPluginAudioProcessorEditor::buildLaneControls()

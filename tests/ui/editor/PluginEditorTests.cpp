@@ -1,3 +1,4 @@
+#include "BinaryData.h"
 #include "EditorTestSupport.h"
 #include "plugin/PluginProcessor.h"
 #include "ui/editor/PluginEditor.h"
@@ -231,6 +232,16 @@ TEST_F (EditorFixture, OpenCloseCyclesKeepOnePrerenderThreadAndRenewTheFolderWat
         window.reset();
         EXPECT_EQ (sm.watcher, nullptr) << cycle;
     }
+}
+
+TEST_F (EditorFixture, AWindowOpenedAgainSoonReusesTheDecodedArt)
+{
+    window.reset();
+    // JUCE's image cache keys an image decoded from memory by the address of its data.
+    for (const void* art :
+         {static_cast<const void*> (BinaryData::bg_png), static_cast<const void*> (BinaryData::undoredo_png)})
+        EXPECT_TRUE (
+            juce::ImageCache::getFromHashCode ((juce::int64) (juce::pointer_sized_int)art).isValid());
 }
 
 TEST_F (EditorFixture, ClosingWhileTheProcessorIsGoingLeavesItsStateAlone)
