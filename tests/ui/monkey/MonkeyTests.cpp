@@ -217,6 +217,10 @@ public:
         else
             mouse();
 
+        seenBrowser += view().getPresetHeader()->isBrowserVisible() ? 1 : 0;
+        seenSaveDialog += view().getPresetHeader()->isSaveDialogVisible() ? 1 : 0;
+        seenHelp += view().getHelpButton()->isPanelOpen() ? 1 : 0;
+
         // Menus are the system's windows: none may stay open over the next event.
         juce::PopupMenu::dismissAllActiveMenus();
         if (random.nextInt (8) == 0)
@@ -225,6 +229,10 @@ public:
             pumpMessages (1);
         }
     }
+
+    /** Steps after which the browser, the save dialog or the help panel was open: the monkey must
+        reach the overlays to test them. */
+    int seenBrowser = 0, seenSaveDialog = 0, seenHelp = 0;
 
     /** Lets go of the mouse away from every component. */
     void release() { send ({-50, -50}, {}); }
@@ -366,6 +374,9 @@ void runMonkey (int seed, int events)
                 for (int e = 0; e < events; ++e)
                     monkey.step();
                 monkey.release();
+                EXPECT_GT (monkey.seenBrowser, 0);
+                EXPECT_GT (monkey.seenSaveDialog, 0);
+                EXPECT_GT (monkey.seenHelp, 0);
                 pumpMessages (5);
             }
             pumpMessages (5);
