@@ -386,6 +386,7 @@ void runMonkey (int seed, int events)
             EXPECT_EQ (audio.allocations.load(), 0u) << "allocations on the audio thread";
         }
 
+        EXPECT_FALSE (gestures.perParameter.empty()) << "the monkey began no host gesture";
         for (const auto& [index, counts] : gestures.perParameter)
             EXPECT_EQ (counts.first, counts.second)
                 << "gestures of " << processor->getParameters()[index]->getName (64) << " begun and ended";
