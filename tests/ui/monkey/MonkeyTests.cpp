@@ -424,9 +424,13 @@ void runMonkey (int seed, int events, Run run)
                 sm.undo_manager.redo();
             const auto redone = values (sm);
             for (size_t i = 0; i < end.size(); ++i)
+            {
                 if (automatedIds.count (param_ids[i]) == 0)
+                {
                     EXPECT_TRUE (redone[i] == end[i] || (std::isnan (redone[i]) && std::isnan (end[i])))
                         << param_ids[i] << ": " << end[i] << " before undo, " << redone[i] << " after redo";
+                }
+            }
         }
     }
 
