@@ -22,14 +22,16 @@ NameProblem clean (const juce::String& name, juce::String& base)
     if (hasControlCharacter (name))
         return NameProblem::controlCharacter;
 
-    auto cleaned = name.trim().removeCharacters ("\"#@,;:<>*^|?\\/");
+    // Trimmed again after the removal: a removed character can leave spaces in front of a dot.
+    const auto stripped = name.trim().removeCharacters ("\"#@,;:<>*^|?\\/").trim();
+    auto cleaned = stripped;
     while (cleaned.endsWithChar ('.') || cleaned.endsWithChar (' '))
         cleaned = cleaned.dropLastCharacters (1);
     cleaned = cleaned.trim();
 
     // A name that starts with a dot is refused before the trailing dots are looked at, so ".." reads
     // as a hidden name rather than as an empty one.
-    if (name.trim().removeCharacters ("\"#@,;:<>*^|?\\/").startsWithChar ('.'))
+    if (stripped.startsWithChar ('.'))
         return NameProblem::startsWithDot;
     if (cleaned.isEmpty())
         return NameProblem::empty;

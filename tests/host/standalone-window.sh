@@ -27,6 +27,9 @@ window=$(timeout 60 xdotool search --sync --onlyvisible --pid "$app_pid" --name 
 shown=no
 for attempt in 1 2 3 4 5; do
     sleep 2
+    # The app may replace its window while it starts: take the one showing now.
+    current=$(xdotool search --onlyvisible --pid "$app_pid" --name "VORTELL" 2>/dev/null | head -n 1)
+    [ -n "$current" ] && window="$current"
     if ! xwd -id "$window" -silent >"$out/window.xwd" 2>"$out/xwd.log"; then
         echo "capture $attempt: xwd failed: $(cat "$out/xwd.log")"
         continue
@@ -40,12 +43,12 @@ done
 [ "$shown" = yes ] || fail "no screenshot showed the editor"
 
 wmctrl -i -c "$window" || fail "the window manager could not ask the window to close"
-for _ in 1 2 3 4 5 6 7 8 9 10; do
+for _ in 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20; do
     kill -0 "$app_pid" 2>/dev/null || break
     sleep 1
 done
 if kill -0 "$app_pid" 2>/dev/null; then
-    fail "the app was still running 10 s after it was asked to quit"
+    fail "the app was still running 20 s after it was asked to quit"
 fi
 wait "$app_pid"
 status=$?

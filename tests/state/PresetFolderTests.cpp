@@ -41,6 +41,7 @@ TEST_F (FolderFixture, PresetNamesBecomeFilesDirectlyInsideTheUserFolder)
         {"..", ""},
         {".", ""},
         {".hidden", ""},
+        {" , .hidden", ""}, // the comma goes, and the spaces before the dot with it
         {"a\tb", ""},
         {"line\nbreak", ""},
         {"", ""},

@@ -62,10 +62,10 @@ std::optional<juce::Image> readXwd (const juce::File& file)
                byteOrder = field[7], bitsPerPixel = field[11], bytesPerLine = field[12],
                visualClass = field[13], redMask = field[14], greenMask = field[15], blueMask = field[16],
                colours = field[19];
-    constexpr juce::uint32 zPixmap = 2, trueColour = 4;
-    if (format != zPixmap || visualClass != trueColour || (bitsPerPixel != 32 && bitsPerPixel != 24) ||
-        width == 0 || height == 0 || width > 16384 || height > 16384 ||
-        bytesPerLine < width * bitsPerPixel / 8)
+    constexpr juce::uint32 zPixmap = 2, trueColour = 4, directColour = 5;
+    if (format != zPixmap || (visualClass != trueColour && visualClass != directColour) ||
+        (bitsPerPixel != 32 && bitsPerPixel != 24) || width == 0 || height == 0 || width > 16384 ||
+        height > 16384 || bytesPerLine < width * bitsPerPixel / 8)
     {
         std::cerr << "not a true-colour picture: format " << format << ", visual class " << visualClass
                   << ", " << bitsPerPixel << " bits per pixel, " << width << " x " << height << "\n";
