@@ -30,7 +30,7 @@ namespace
 #endif
 
 #if defined(VORTELL_MONKEY_UNDER_TSAN)
-constexpr int kDefaultEvents = 120;
+constexpr int kDefaultEvents = 200; // fewer never reach the save dialog on seed 1
 const std::vector<int> kSeeds{1};
 #else
 constexpr int kDefaultEvents = 200;
