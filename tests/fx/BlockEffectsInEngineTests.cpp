@@ -180,9 +180,9 @@ TEST (BlockEffectsInEngine, AllNineEffectsInAllSlotsWithBothChainsStayFiniteAndA
             // Every slot parameter anywhere in its range, drawn anew every few blocks.
             if (block % 3 == 0)
                 for (int slot = 0; slot < 3; ++slot)
-                    for (int field = 0; field < pidx::kSlotStride; ++field)
+                    for (size_t field = 0; field < pidx::kSlotStride; ++field)
                     {
-                        const auto index = (size_t)pidx::slot (slot, field);
+                        const auto index = pidx::slot (slot, field);
                         snapshot[index] = param_ranges[index].convertFrom0to1 (next());
                     }
             // Every combination of effect types over the run, changing while the effects sound.

@@ -164,8 +164,12 @@ TEST (ParameterTable, RowsTheEdgeCasesSingleOut)
     for (auto f : {FX_PITCH_DRYWET, FX_WAVESHAPER_DRYWET, FX_REVERB_DRYWET, FX_FLANGER_DRYWET})
         EXPECT_FALSE (param_is_host[slot (2, f)] || param_in_preset[slot (2, f)] || param_randomize_fx[slot (2, f)]);
     for (size_t i = 0; i < kNumParameters; ++i)
+    {
         if (param_randomize_fx[i])
+        {
             EXPECT_TRUE (param_is_host[i] && param_in_preset[i]) << param_ids[i];
+        }
+    }
     // Labels shared by different lists.
     EXPECT_EQ (param_choices[slot (0, FX_REVERB_PREDELAY_SYNC)][11], "1/1");
     EXPECT_EQ (param_choices[slot (0, FX_FLANGER_RATE_SYNC)][3], "1/1");
