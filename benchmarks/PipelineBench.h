@@ -180,6 +180,14 @@ public:
 
     double worstMicroseconds() const noexcept { return (double)worst * 1.0e-3; }
 
+    /** Adds another run's blocks to these. */
+    void merge (const BlockTimes& other) noexcept
+    {
+        total += other.total;
+        worst = std::max (worst, other.worst);
+        blocks += other.blocks;
+    }
+
 private:
     double total = 0.0;
     int64_t worst = 0;
