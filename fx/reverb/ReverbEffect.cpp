@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 using namespace reverb_tables;
 
@@ -156,6 +157,7 @@ void ReverbEffect::resetRunningState() noexcept
     earlyMix = 0.3f;
     lfoRateFactor = 1.0f;
     lastSize = lastDecay = lastPredelay = -1.0f;
+    decayFiltersCurrent = false;
     updateLengths();
 }
 
@@ -237,6 +239,7 @@ void ReverbEffect::refresh() noexcept
         modulationAmount = 0.3f + 1.5f * smoothedSize;
         modulationRange = 0.3f + 0.5f * smoothedSize;
         updateLengths();
+        decayFiltersCurrent = false;
         lastSize = smoothedSize;
         lastPredelay = smoothedPredelayMs;
         if (std::abs (smoothedDecay - lastDecay) > 0.001f)
@@ -246,6 +249,14 @@ void ReverbEffect::refresh() noexcept
             lastDecay = smoothedDecay;
         }
     }
+
+    // The decay filters depend only on the line lengths, the decay and the feedback: once those rest,
+    // their exponentials would give the same values again.
+    if (decayFiltersCurrent && smoothedDecay == decayFiltersDecay && smoothedFeedback == decayFiltersFeedback)
+        return;
+    decayFiltersCurrent = true;
+    decayFiltersDecay = smoothedDecay;
+    decayFiltersFeedback = smoothedFeedback;
 
     const float t60 = 0.1f + 19.9f * smoothedDecay * smoothedDecay;
     const float cutoff = clampForIndex (2500.0f + 9000.0f * smoothedFeedback, 500.0f, 20000.0f);
@@ -431,7 +442,19 @@ void ReverbEffect::processChunk (const float* inLeft, const float* inRight, floa
         smoothedWet = wetNow;
         smoothedFeedback = feedbackNow;
     };
-    for (int k = 0; k < n; ++k)
+    // Once a step moves none of the smoothed values (they rest on their targets, to the last bit),
+    // every sample of the chunk gets the first sample's values.
+    const auto rests = [] (float now, float target, float coefficient)
+    {
+        const float next = now + (target - now) * coefficient;
+        return std::memcmp (&next, &now, sizeof (float)) == 0;
+    };
+    const bool resting = rests (sizeNow, targetSize, 0.002f) &&
+                         rests (predelayNow, targetPredelayMs, 0.05f) &&
+                         rests (decayNow, targetDecay, 0.01f) && rests (widthNow, targetWidth, 0.005f) &&
+                         rests (wetNow, targetWet, 0.005f) && rests (feedbackNow, targetFeedback, 0.01f);
+    const int stepped = resting ? 1 : n;
+    for (int k = 0; k < stepped; ++k)
     {
         sizeNow += (targetSize - sizeNow) * 0.002f;
         predelayNow += (targetPredelayMs - predelayNow) * 0.05f;
@@ -455,6 +478,9 @@ void ReverbEffect::processChunk (const float* inLeft, const float* inRight, floa
         wet[k] = wetNow;
         size[k] = sizeNow;
     }
+    std::fill (predelaySamples + stepped, predelaySamples + n, predelaySamples[0]);
+    for (float* values : {saturation, widthMix, wet, size})
+        std::fill (values + stepped, values + n, values[0]);
     handOver();
 
     const auto fixedMod = [] (int j)

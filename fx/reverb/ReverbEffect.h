@@ -191,4 +191,7 @@ private:
     float lengthScale = 1.0f, earlyScale = 0.5f, modulationAmount = 1.0f, modulationRange = 1.0f;
     float wetGain = 24.0f, mainLfoIncrement = 0.0f, earlyMix = 0.3f, lfoRateFactor = 1.0f;
     float lastSize = -1.0f, lastDecay = -1.0f, lastPredelay = -1.0f;
+    // What the line decay filters were last computed from.
+    bool decayFiltersCurrent = false;
+    float decayFiltersDecay = 0.0f, decayFiltersFeedback = 0.0f;
 };

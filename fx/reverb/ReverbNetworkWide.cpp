@@ -270,18 +270,33 @@ ReverbEffect::runLinesWide (const float* injection, const float* saturation, flo
             _mm256_store_ps (&fraction[k][g], _mm256_sub_ps (delay, _mm256_cvtepi32_ps (wholePart)));
         }
 
+    // The lines whose whole part holds through the chunk, one bit per line.
+    int steadyLines = 0;
+    {
+        const __m256i first0 = _mm256_load_si256 ((const __m256i*)&whole[0][0]);
+        const __m256i first1 = _mm256_load_si256 ((const __m256i*)&whole[0][8]);
+        __m256i same0 = _mm256_set1_epi32 (-1), same1 = same0;
+        for (int k = 1; k < n; ++k)
+        {
+            same0 = _mm256_and_si256 (
+                same0, _mm256_cmpeq_epi32 (_mm256_load_si256 ((const __m256i*)&whole[k][0]), first0));
+            same1 = _mm256_and_si256 (
+                same1, _mm256_cmpeq_epi32 (_mm256_load_si256 ((const __m256i*)&whole[k][8]), first1));
+        }
+        steadyLines = _mm256_movemask_ps (_mm256_castsi256_ps (same0)) |
+                      (_mm256_movemask_ps (_mm256_castsi256_ps (same1)) << 8);
+    }
+
     const float* const lines = lineStorage.data();
     const int firstClock = lineClock;
     for (int g = 0; g < numLines; g += 4)
     {
         const float* from[4];
-        bool consecutive = true;
+        bool consecutive = ((steadyLines >> g) & 15) == 15;
         for (int j = 0; j < 4; ++j)
         {
             const int line = g + j, mask = lineMasks[(size_t)line];
             const int first = (firstClock - whole[0][line]) & mask;
-            for (int k = 1; k < n; ++k)
-                consecutive = consecutive && whole[k][line] == whole[0][line];
             consecutive = consecutive && first + 15 <= mask;
             from[j] = lines + lineStarts[(size_t)line] + first;
         }

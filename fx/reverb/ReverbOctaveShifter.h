@@ -50,18 +50,22 @@ struct ReverbOctaveShifter
     {
         alignas (16) float cosines[16] = {};
         float p = phase;
+        bool anyProduced = false;
         for (int k = 0; k < n; ++k)
         {
             if (produce[k])
             {
+                anyProduced = true;
                 cosines[k] = p;
                 p += phaseIncrement;
                 if (p >= 1.0f)
                     p -= 1.0f;
             }
         }
-        for (int k = 0; k < n; k += 4)
-            cosineOfCycles (reverb_simd::Float4::load (cosines + k)).store (cosines + k);
+        // With the shimmer off the voice only records.
+        if (anyProduced)
+            for (int k = 0; k < n; k += 4)
+                cosineOfCycles (reverb_simd::Float4::load (cosines + k)).store (cosines + k);
         // The heads and phase stay in locals: the buffers' writes could otherwise alias them.
         float* const leftBuffer = buffers[0].data();
         float* const rightBuffer = buffers[1].data();
