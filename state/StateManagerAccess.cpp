@@ -84,10 +84,11 @@ void StateManager::set_parameter_normalised (ParameterIndex index, float positio
 
 void StateManager::recordHostValue (ParameterIndex index)
 {
-    // The value tree state would copy the value into its tree from its timer, into whatever
-    // transaction is open by then, or after an undo has restored the tree to an older value, which
-    // then wins over the edit. Writing the raw value it holds, as its own copy does, leaves that
-    // copy nothing to do and the tree nothing to push back into the parameter.
+    // The value tree state copies values into its tree only later, from its timer, and without
+    // undo (automation must stay out of the history). Recorded then, an edit would land in whatever
+    // transaction is open by then, or be lost to an undo that restored the tree first. Writing the
+    // raw value the value tree state holds, as its own copy would, leaves that copy nothing to do
+    // and the tree nothing to push back into the parameter.
     const StateLock lock (this, true);
     auto entry = apvts->state.getChildWithProperty (kId, param_ids[index]);
     if (entry.isValid())

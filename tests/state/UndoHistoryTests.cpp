@@ -93,3 +93,33 @@ TEST_F (UndoFixture, AnEditJoinsTheTransactionOfItsOwnGestureNotTheNextOne)
     step (true);
     EXPECT_EQ (valueOf (sm, toggle), 0.0f);
 }
+
+TEST_F (UndoFixture, HostAutomationStaysOutOfTheHistoryAndLeavesTheRedoInPlace)
+{
+    const auto knob = pidx::lane (3, pidx::LANE_GAIN), automated = pidx::GLOBAL_MIX;
+    auto* parameter = sm.apvts->getParameter (param_ids[automated]);
+    const auto automate = [&] (float position)
+    {
+        // As a host applies automation: the value, then the listeners, without a gesture.
+        parameter->setValue (position);
+        parameter->sendValueChangedMessageToListeners (position);
+        timer();
+    };
+
+    const auto knobBefore = valueOf (sm, knob);
+    edit (knob, 0.9f);
+    const auto knobAfter = valueOf (sm, knob);
+    automate (0.3f);
+    const auto automatedValue = valueOf (sm, automated);
+
+    step (true);
+    EXPECT_EQ (valueOf (sm, knob), knobBefore);
+    EXPECT_EQ (valueOf (sm, automated), automatedValue) << "the undo of the knob undid automation";
+    EXPECT_FALSE (sm.undo_manager.canUndo());
+
+    automate (0.6f);
+    ASSERT_TRUE (sm.undo_manager.canRedo()) << "automation after the undo discarded the redo";
+    step (false);
+    EXPECT_EQ (valueOf (sm, knob), knobAfter);
+    EXPECT_FALSE (sm.undo_manager.canRedo());
+}
