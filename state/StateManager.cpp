@@ -84,7 +84,10 @@ StateManager::StateManager (juce::AudioProcessor* processor, const juce::File& p
         index_by_id.emplace (param_ids[i], i);
     }
 
-    apvts = std::make_unique<juce::AudioProcessorValueTreeState> (*processor, &undo_manager, StateIds::PARAMETERS,
+    // Without the undo manager: the value tree state's own periodic copy of the parameter values
+    // into its tree would record host automation as the user's edit (and, after an undo, drop the
+    // redo steps). The window's edits record themselves through recordHostValue.
+    apvts = std::make_unique<juce::AudioProcessorValueTreeState> (*processor, nullptr, StateIds::PARAMETERS,
                                                                   std::move (layout));
 
     properties_tree.addListener (this);

@@ -176,6 +176,9 @@ private:
         that a tick between them never clears the general flag and misses the index. */
     void raiseChangeFlags (int index);
 
+    /** Records a host parameter's current value in its PARAMETERS entry, in the open transaction. */
+    void recordHostValue (ParameterIndex index);
+
     /** The favourite keys settings.xml in `root` holds; empty when unreadable. */
     static std::set<juce::String> read_favorites (const juce::File& root);
 

@@ -4,6 +4,9 @@
 
 namespace
 {
+const juce::Identifier kId ("id");
+const juce::Identifier kValue ("value");
+
 juce::RangedAudioParameter* hostParameter (juce::AudioProcessorValueTreeState& apvts, ParameterIndex index)
 {
     if (param_is_host[index] == 0)
@@ -55,7 +58,10 @@ void StateManager::set_parameter_value (ParameterIndex index, float value)
         return;
 
     if (auto* parameter = hostParameter (*apvts, index))
+    {
         parameter->setValueNotifyingHost (hostPosition (index, value));
+        recordHostValue (index);
+    }
     else
         set_state_property (properties_tree, param_identifiers[index], (double)value, &undo_manager);
 }
@@ -68,9 +74,25 @@ void StateManager::set_parameter_normalised (ParameterIndex index, float positio
     position = juce::jlimit (0.0f, 1.0f, position);
 
     if (auto* parameter = hostParameter (*apvts, index))
+    {
         parameter->setValueNotifyingHost (position);
+        recordHostValue (index);
+    }
     else
         set_parameter_value (index, param_ranges[index].convertFrom0to1 (position));
+}
+
+void StateManager::recordHostValue (ParameterIndex index)
+{
+    // The value tree state copies values into its tree only later, from its timer, and without
+    // undo (automation must stay out of the history). Recorded then, an edit would land in whatever
+    // transaction is open by then, or be lost to an undo that restored the tree first. Writing the
+    // raw value the value tree state holds, as its own copy would, leaves that copy nothing to do
+    // and the tree nothing to push back into the parameter.
+    const StateLock lock (this, true);
+    auto entry = apvts->state.getChildWithProperty (kId, param_ids[index]);
+    if (entry.isValid())
+        entry.setProperty (kValue, (double)param_values[index]->load(), &undo_manager);
 }
 
 juce::String StateManager::get_parameter_text (ParameterIndex index)

@@ -139,6 +139,7 @@ void StateManager::load_state (juce::XmlElement* xml, bool is_preset)
                 parameters.appendChild (child, nullptr);
             }
             apvts->replaceState (parameters);
+            undo_manager.clearUndoHistory(); // its steps name the tree entries just replaced
         }
     }
     else
@@ -164,6 +165,7 @@ void StateManager::load_state (juce::XmlElement* xml, bool is_preset)
             }
         }
         apvts->replaceState (current);
+        undo_manager.clearUndoHistory(); // its steps name the tree entries just replaced
     }
 
     for (ParameterIndex i = 0; i < pidx::kNumParameters; ++i)

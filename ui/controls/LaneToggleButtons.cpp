@@ -91,13 +91,16 @@ void SoloButton::leftPress()
     const bool isLaneSolo =
         std::find (std::begin (laneSolos), std::end (laneSolos), parameterIndex) != std::end (laneSolos);
 
+    // The other lanes' solos change in host gestures of their own but in this press's undo step:
+    // begin_gesture would open a step for each of them.
     if (newValue > 0.5f && isLaneSolo)
         for (auto other : laneSolos)
             if (other != parameterIndex)
             {
-                stateManager->begin_gesture (other);
+                auto* host = stateManager->apvts->getParameter (param_ids[other]);
+                host->beginChangeGesture();
                 stateManager->set_parameter_normalised (other, 0.0f);
-                stateManager->end_gesture (other);
+                host->endChangeGesture();
             }
 
     stateManager->set_parameter_normalised (parameterIndex, newValue);

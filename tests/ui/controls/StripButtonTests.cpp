@@ -146,6 +146,19 @@ TEST_F (LanePads, SoloingALaneUnsolosTheOthersFirstEachInAGestureOfItsOwn)
     EXPECT_EQ (gestures.of (solo (3)), std::make_pair (1, 1));
     EXPECT_TRUE (gestures.balanced());
 
+    // The click is one undo step.
+    {
+        const StateLock lock (&sm, true);
+        sm.undo_manager.undo();
+    }
+    EXPECT_FLOAT_EQ (value (solo (1)), 1.0f);
+    EXPECT_FLOAT_EQ (value (solo (3)), 1.0f);
+    EXPECT_FLOAT_EQ (value (solo (2)), 0.0f);
+    {
+        const StateLock lock (&sm, true);
+        sm.undo_manager.redo();
+    }
+
     // Unsoloing touches no other lane.
     sm.set_parameter_value (solo (1), 1.0f);
     MouseDriver{two}.click ({5, 5});

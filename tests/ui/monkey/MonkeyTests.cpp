@@ -414,13 +414,15 @@ void runMonkey (int seed, int events, Run run)
                     << param_ids[(size_t)i] << " is " << v;
             }
 
-        // The whole history, undone and redone, lands where it started.
+        // The whole history, undone and then redone as many steps, lands where it started. Steps
+        // the monkey itself undid last stay undone: redoing them too would go past that point.
         if (run.checkUndoRoundTrip)
         {
             const auto end = values (sm);
-            for (int n = 0; sm.undo_manager.canUndo() && n < 100000; ++n)
+            int undone = 0;
+            for (; sm.undo_manager.canUndo() && undone < 100000; ++undone)
                 sm.undo_manager.undo();
-            for (int n = 0; sm.undo_manager.canRedo() && n < 100000; ++n)
+            for (int n = 0; n < undone; ++n)
                 sm.undo_manager.redo();
             const auto redone = values (sm);
             for (size_t i = 0; i < end.size(); ++i)
@@ -460,16 +462,12 @@ TEST (MonkeyThreads, RandomMouseAndEditorReopeningWithAudioAndAutomationRunning)
     runSeeds ({true, false});
 }
 
-// Known fault: undoing and then redoing the whole history sometimes leaves a parameter at another
-// value, timing-dependent (under load or the sanitizers). Seen without host automation on toggles
-// (FX_FLOW_FLOW_BC, GLOBAL_BYPASS) and with it on parameters the host never automated (LANE_3_GAIN,
-// FX_C_EFFECT). Replay: --gtest_also_run_disabled_tests, VORTELL_MONKEY_SEED=1. Enable once fixed.
-TEST (MonkeyThreads, DISABLED_UndoThenRedoOfTheWholeHistoryReturnsToTheSameStateWithAudioRunning)
+TEST (MonkeyThreads, UndoThenRedoOfTheWholeHistoryReturnsToTheSameStateWithAudioRunning)
 {
     runSeeds ({false, true});
 }
 
-TEST (MonkeyThreads, DISABLED_UndoThenRedoOfTheWholeHistoryReturnsToTheSameStateWithAutomationRunning)
+TEST (MonkeyThreads, UndoThenRedoOfTheWholeHistoryReturnsToTheSameStateWithAutomationRunning)
 {
     runSeeds ({true, true});
 }
