@@ -124,9 +124,9 @@ size_t openAndCloseWhileAudioRuns (juce::AudioPluginInstance& instance)
     instance.releaseResources();
 
     // Nothing left behind: no new threads after the first window, no growth of memory per window.
-    // Measured after the last of 25 closes against after the first: LV2 +0.0 to +0.1 MB; VST3 +1.7 to +4.5 MB,
-    // a step of about 3 MB within the first few cycles, seen only through the VST3 wrapper, then flat
-    // (+0.4 MB over 70 more cycles). 8 MB leaves room for slower machines.
+    // Measured after the last of 25 closes against after the first: LV2 +0.0 to +0.1 MB; VST3 +1.7 to
+    // +4.5 MB, a step of about 3 MB within the first few cycles, seen only through the VST3 wrapper,
+    // then flat (+0.4 MB over 70 more cycles). 8 MB leaves room for slower machines.
     EXPECT_LE (threadCount(), threadsAfterFirstOpen);
     std::printf ("Resident memory after the first close %.1f MB, after the last (%d) %.1f MB\n",
                  memoryAfterFirstClose, kCycles, memoryAfterLastClose);
