@@ -1,6 +1,13 @@
 #include "ui/theme/PngDecoder.h"
 
+// JUCE links the system's libpng on Linux; where it uses its own copy, there is no png.h to
+// include and JUCE's loader decodes everything.
+#if __has_include(<png.h>)
+#define VORTELL_SYSTEM_LIBPNG 1
 #include <png.h>
+#else
+#define VORTELL_SYSTEM_LIBPNG 0
+#endif
 
 #if JUCE_LINUX
 #include <sys/mman.h>
@@ -11,6 +18,7 @@
 #include <cstring>
 #include <vector>
 
+#if VORTELL_SYSTEM_LIBPNG
 namespace
 {
 struct Reader
@@ -147,8 +155,15 @@ juce::Image decodePlainPng (const void* data, size_t size, bool& handled)
 }
 } // namespace
 
+#endif
+
 juce::Image decode_png (const void* data, size_t size)
 {
+#if !VORTELL_SYSTEM_LIBPNG
+    if (data == nullptr || size == 0)
+        return {};
+    return juce::ImageFileFormat::loadFrom (data, size);
+#else
     if (data == nullptr || size < 8 || png_sig_cmp (static_cast<png_const_bytep> (data), 0, 8) != 0)
         return {};
     bool handled = false;
@@ -156,4 +171,5 @@ juce::Image decode_png (const void* data, size_t size)
     if (!handled)
         return juce::ImageFileFormat::loadFrom (data, size);
     return image;
+#endif
 }
