@@ -4,6 +4,8 @@
 #include "plugin/PluginProcessor.h"
 #include "support/MessagePump.h"
 #include "ui/editor/PluginEditor.h"
+#include "ui/theme/ArtPreloader.h"
+#include "ui/theme/PngDecoder.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
@@ -72,6 +74,58 @@ void editorOpen (benchmark::State& state)
     }
 }
 BENCHMARK (editorOpen)->Unit (benchmark::kMillisecond)->Iterations (20);
+
+/** The first window of a process: the processor made as a host makes it (the plug-in's factory),
+    then, after `range(0)` ms of the host's own work, the window opened and painted. Between
+    iterations the last processor goes and the image cache is emptied, so nothing decoded is left
+    over; wall time, since the art may be decoded on other threads. */
+void editorFirstOpen (benchmark::State& state)
+{
+    const int hostDelayMs = (int)state.range (0);
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        juce::ImageCache::releaseUnusedImages();
+        std::unique_ptr<juce::AudioProcessor> processor (createPluginFilter());
+        if (hostDelayMs > 0)
+            pumpMessages (hostDelayMs);
+        state.ResumeTiming();
+
+        std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditorIfNeeded());
+        paintWhole (*editor, 1.0f);
+
+        state.PauseTiming();
+        editor.reset();
+        processor.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK (editorFirstOpen)
+    ->Arg (0)
+    ->Arg (500)
+    ->UseRealTime()
+    ->Unit (benchmark::kMillisecond)
+    ->Iterations (10);
+
+/** Decoding the three largest embedded images (0 knob strip, 1 background, 2 undo/redo art) on
+    this thread, with JUCE's PNG loader (`loader:0`) or ours (`loader:1`). */
+void artDecode (benchmark::State& state)
+{
+    const ArtPreloader::Source sources[] = {ArtPreloader::knobStrip(), ArtPreloader::backgroundArt(),
+                                            ArtPreloader::undoRedoArt()};
+    const auto source = sources[state.range (0)];
+    const bool ours = state.range (1) != 0;
+    for (auto _ : state)
+    {
+        const auto image = ours ? decode_png (source.data, (size_t)source.size)
+                                : juce::ImageFileFormat::loadFrom (source.data, (size_t)source.size);
+        benchmark::DoNotOptimize (image.getWidth());
+    }
+}
+BENCHMARK (artDecode)
+    ->ArgsProduct ({{0, 1, 2}, {0, 1}})
+    ->ArgNames ({"image", "loader"})
+    ->Unit (benchmark::kMillisecond);
 
 /** One paint of the whole window with every child, at 1× and 2× (the cached background exists). */
 void editorFullPaint (benchmark::State& state)

@@ -4,10 +4,15 @@
 #include "plugin/EditorFactory.h"
 #include "plugin/PluginProcessor.h"
 #include "ui/editor/PluginEditor.h"
+#include "ui/theme/ArtPreloader.h"
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
-    return new PluginProcessor();
+    auto* processor = new PluginProcessor();
+    // The window's large art decodes on background threads while the host sets the instance up, so
+    // a window opened soon after does not wait for it; unclaimed, it is let go after a few seconds.
+    ArtPreloader::startWindowArt();
+    return processor;
 }
 
 juce::AudioProcessorEditor* createPluginEditor (PluginProcessor& processor)

@@ -92,7 +92,7 @@ size_t openAndCloseWhileAudioRuns (juce::AudioPluginInstance& instance)
     AudioThread audio (instance);
 
     int threadsAfterFirstOpen = 0;
-    double memoryAfterWarmUp = 0.0;
+    double memoryAfterFirstClose = 0.0, memoryAfterLastClose = 0.0;
     for (int cycle = 0; cycle < kCycles; ++cycle)
     {
         std::unique_ptr<juce::AudioProcessorEditor> editor (instance.createEditorIfNeeded());
@@ -112,18 +112,25 @@ size_t openAndCloseWhileAudioRuns (juce::AudioPluginInstance& instance)
         pumpMessages (30);
 
         if (cycle == 0)
+        {
             threadsAfterFirstOpen = threadCount();
-        if (cycle == 4)
-            memoryAfterWarmUp = residentMegabytes();
+            memoryAfterFirstClose = residentMegabytes();
+        }
+        memoryAfterLastClose = residentMegabytes();
     }
 
     EXPECT_GT (audio.blocksRun(), 50);
     const auto allocations = audio.stop();
     instance.releaseResources();
 
-    // Nothing left behind: no new threads after the first window, no steady growth of memory.
+    // Nothing left behind: no new threads after the first window, no growth of memory per window.
+    // Measured after the last of 25 closes against after the first: LV2 +0.0 to +0.1 MB; VST3 +1.7 to
+    // +4.5 MB, a step of about 3 MB within the first few cycles, seen only through the VST3 wrapper,
+    // then flat (+0.4 MB over 70 more cycles). 8 MB leaves room for slower machines.
     EXPECT_LE (threadCount(), threadsAfterFirstOpen);
-    EXPECT_LT (residentMegabytes() - memoryAfterWarmUp, 40.0);
+    std::printf ("Resident memory after the first close %.1f MB, after the last (%d) %.1f MB\n",
+                 memoryAfterFirstClose, kCycles, memoryAfterLastClose);
+    EXPECT_LE (memoryAfterLastClose - memoryAfterFirstClose, 8.0);
     return allocations;
 }
 

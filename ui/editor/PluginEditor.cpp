@@ -1,8 +1,8 @@
 #include "ui/editor/PluginEditor.h"
 
-#include "BinaryData.h"
 #include "ui/editor/EditorLayout.h"
 #include "ui/editor/LinkLauncher.h"
+#include "ui/theme/ArtPreloader.h"
 #include "ui/visualizer/AmpRangePopup.h"
 #include "ui/visualizer/SidechainSettings.h"
 #include "ui/visualizer/VisualizerSettingsPopup.h"
@@ -38,6 +38,10 @@ AudioPluginAudioProcessorEditor::AudioPluginAudioProcessorEditor (const EditorVi
       stateManager (viewToUse.getStateManager())
 {
     jassert (stateManager != nullptr);
+
+    // The large art decodes on other threads while this one builds the children; what the host's
+    // creation of the processor already started is not started again.
+    ArtPreloader::startWindowArt();
 
     // The User folder is watched while the window is open (the state manager creates it when missing).
     stateManager->start_watching();
@@ -383,7 +387,7 @@ void AudioPluginAudioProcessorEditor::paintBackground (juce::Graphics& g)
 
 juce::Image AudioPluginAudioProcessorEditor::loadBackgroundArt()
 {
-    return juce::ImageCache::getFromMemory (BinaryData::bg_png, BinaryData::bg_pngSize);
+    return ArtPreloader::takeThroughImageCache (ArtPreloader::backgroundArt());
 }
 
 void AudioPluginAudioProcessorEditor::resized()

@@ -1,6 +1,6 @@
 #include "ui/editor/UndoRedoButtons.h"
 
-#include "BinaryData.h"
+#include "ui/theme/ArtPreloader.h"
 
 namespace
 {
@@ -86,8 +86,7 @@ void UndoRedoButtons::loadIcons()
 {
     if (undoButton.getIcon().isValid())
         return;
-    auto icons =
-        makeIcons (juce::ImageCache::getFromMemory (BinaryData::undoredo_png, BinaryData::undoredo_pngSize));
+    auto icons = makeIcons (ArtPreloader::takeThroughImageCache (ArtPreloader::undoRedoArt()));
     undoButton.setIcon (std::move (icons.first));
     redoButton.setIcon (std::move (icons.second));
 }

@@ -1,8 +1,7 @@
 #include "ui/theme/KnobFrameCache.h"
 
 #include "plugin/SharedResources.h"
-
-#include <BinaryData.h>
+#include "ui/theme/ArtPreloader.h"
 
 #include <cmath>
 #include <memory>
@@ -49,8 +48,7 @@ void KnobFrameCache::load()
 
     if (!isStripLoaded())
     {
-        auto image = juce::ImageFileFormat::loadFrom (BinaryData::fs_knob_strip_png,
-                                                      (size_t)BinaryData::fs_knob_strip_pngSize);
+        auto image = ArtPreloader::take (ArtPreloader::knobStrip());
         const juce::ScopedLock lock (s.cacheLock);
         s.strip = image;
     }

@@ -2,6 +2,7 @@
 #include "EditorTestSupport.h"
 #include "plugin/PluginProcessor.h"
 #include "ui/editor/PluginEditor.h"
+#include "ui/theme/ArtPreloader.h"
 #include "ui/theme/KnobFrameCache.h"
 
 #include <gtest/gtest.h>
@@ -242,6 +243,24 @@ TEST_F (EditorFixture, AWindowOpenedAgainSoonReusesTheDecodedArt)
          {static_cast<const void*> (BinaryData::bg_png), static_cast<const void*> (BinaryData::undoredo_png)})
         EXPECT_TRUE (
             juce::ImageCache::getFromHashCode ((juce::int64) (juce::pointer_sized_int)art).isValid());
+}
+
+TEST (EditorArt, TheHostsCreationOfTheProcessorDecodesTheArtAheadOfTheWindow)
+{
+    juce::ImageCache::releaseUnusedImages();
+    const ArtPreloader::Source art[] = {ArtPreloader::knobStrip(), ArtPreloader::backgroundArt(),
+                                        ArtPreloader::undoRedoArt()};
+    std::unique_ptr<juce::AudioProcessor> processor (createPluginFilter());
+    for (const auto& source : art)
+        EXPECT_TRUE (ArtPreloader::isHeld (source)) << source.size;
+
+    // The window takes all three and holds the knob strip for every later window.
+    std::unique_ptr<juce::AudioProcessorEditor> window (processor->createEditorIfNeeded());
+    for (const auto& source : art)
+        EXPECT_FALSE (ArtPreloader::isHeld (source)) << source.size;
+    EXPECT_TRUE (KnobFrameCache::isStripLoaded());
+    window.reset();
+    processor.reset();
 }
 
 TEST_F (EditorFixture, ClosingWhileTheProcessorIsGoingLeavesItsStateAlone)
