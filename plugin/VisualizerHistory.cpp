@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -15,6 +16,34 @@ template <typename T> void storeRelaxed (const T* source, T* destination, int co
         auto value = source[i];
         __atomic_store (destination + i, &value, __ATOMIC_RELAXED);
     }
+}
+
+/** Stores count flag bytes at entries destination … destination + count − 1 of a packed ring.
+    Only the audio thread stores, so a word it only partly covers is completed from its own last
+    store. */
+void storeFlagsRelaxed (const uint8_t* source, uint64_t* words, int destination, int count) noexcept
+{
+    while (count > 0)
+    {
+        const auto word = destination / 8, offset = destination % 8;
+        const auto take = std::min (8 - offset, count);
+        uint64_t value = 0;
+        if (take < 8)
+            __atomic_load (words + word, &value, __ATOMIC_RELAXED);
+        unsigned char bytes[8];
+        std::memcpy (bytes, &value, sizeof (bytes));
+        std::memcpy (bytes + offset, source, (size_t)take);
+        std::memcpy (&value, bytes, sizeof (value));
+        __atomic_store (words + word, &value, __ATOMIC_RELAXED);
+        source += take;
+        destination += take;
+        count -= take;
+    }
+}
+
+int wordsFor (int entries) noexcept
+{
+    return (entries + 7) / 8;
 }
 
 template <typename T> void loadRelaxed (const T* source, T* destination, int count) noexcept
@@ -40,7 +69,9 @@ void VisualizerHistory::setCapacity (int newCapacity)
         return;
 
     beginChange();
-    buffers.assignZeros (newCapacity);
+    ringSamples.assign ((size_t)newCapacity, 0.0f);
+    ringHard.assign ((size_t)wordsFor (newCapacity), 0);
+    ringSoft.assign ((size_t)wordsFor (newCapacity), 0);
     writePosition.store (0, std::memory_order_relaxed);
     validCount.store (0, std::memory_order_relaxed);
     capacity.store (newCapacity, std::memory_order_relaxed);
@@ -62,9 +93,9 @@ void VisualizerHistory::write (const float* samples, const uint8_t* hard, const 
     const auto first = std::min (count, size - position);
     const auto copyPiece = [&] (int source, int destination, int length)
     {
-        storeRelaxed (samples + source, buffers.samples.data() + destination, length);
-        storeRelaxed (hard + source, buffers.hardFlags.data() + destination, length);
-        storeRelaxed (soft + source, buffers.softFlags.data() + destination, length);
+        storeRelaxed (samples + source, ringSamples.data() + destination, length);
+        storeFlagsRelaxed (hard + source, ringHard.data(), destination, length);
+        storeFlagsRelaxed (soft + source, ringSoft.data(), destination, length);
     };
     copyPiece (skip, position, first);
     copyPiece (skip + first, 0, count - first);
@@ -83,6 +114,7 @@ bool VisualizerHistory::readLatest (TransientSampleBuffers& out, int maxEntries)
     const auto size = getCapacity();
     TransientSampleBuffers copy;
     copy.assignZeros (size);
+    std::vector<uint64_t> hardWords ((size_t)wordsFor (size)), softWords ((size_t)wordsFor (size));
     int valid = 0, position = 0;
     bool copied = false;
 
@@ -97,9 +129,9 @@ bool VisualizerHistory::readLatest (TransientSampleBuffers& out, int maxEntries)
         if (valid <= 0)
             return false;
 
-        loadRelaxed (buffers.samples.data(), copy.samples.data(), size);
-        loadRelaxed (buffers.hardFlags.data(), copy.hardFlags.data(), size);
-        loadRelaxed (buffers.softFlags.data(), copy.softFlags.data(), size);
+        loadRelaxed (ringSamples.data(), copy.samples.data(), size);
+        loadRelaxed (ringHard.data(), hardWords.data(), wordsFor (size));
+        loadRelaxed (ringSoft.data(), softWords.data(), wordsFor (size));
         copied = true;
         std::atomic_thread_fence (std::memory_order_acquire);
         if (sequence.load() == before)
@@ -108,6 +140,8 @@ bool VisualizerHistory::readLatest (TransientSampleBuffers& out, int maxEntries)
 
     if (!copied || size <= 0)
         return false;
+    std::memcpy (copy.hardFlags.data(), hardWords.data(), (size_t)size);
+    std::memcpy (copy.softFlags.data(), softWords.data(), (size_t)size);
 
     const auto count = std::min (valid, std::max (maxEntries, 0));
     out.assignZeros (count);

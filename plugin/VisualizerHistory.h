@@ -3,7 +3,9 @@
 #include "plugin/TransientSampleBuffers.h"
 
 #include <atomic>
+#include <cstdint>
 #include <mutex>
+#include <vector>
 
 /** The last few seconds of visualizer entries, so that an editor that opens starts with a filled
     display. The audio thread writes it without waiting; readers detect a torn copy through the
@@ -40,7 +42,11 @@ public:
     void endChange() noexcept { sequence.fetch_add (1); }
 
 private:
-    TransientSampleBuffers buffers;
+    /** The ring's samples, and its flags packed eight entries to a word (entry i in byte i % 8 of
+        word i / 8): the audio thread then stores a word where it would store eight bytes, and
+        readers load the same words. */
+    std::vector<float> ringSamples;
+    std::vector<uint64_t> ringHard, ringSoft;
     std::atomic<int> writePosition{0}, validCount{0}, capacity{0};
     std::atomic<int> sequence{0};
     mutable std::mutex rebuildMutex;
