@@ -4,6 +4,7 @@
 #include "params/ParameterTable.h"
 
 #include <algorithm>
+#include <cstring>
 
 void LaneSplitter::prepare (double sampleRate)
 {
@@ -35,9 +36,20 @@ void LaneSplitter::computeGains (const uint8_t* hardMask, const uint8_t* softMas
         // Most of a signal lies between events: such a run is filled without stepping.
         if (restsOnLaneThree (envelopes))
         {
+            const int classifiedEnd = std::min (maskLength, numSamples);
             int end = i;
-            while (end < numSamples && (end >= maskLength || (hardMask[end] | softMask[end]) == 0))
+            for (; end + 8 <= classifiedEnd; end += 8)
+            {
+                uint64_t hard, soft;
+                std::memcpy (&hard, hardMask + end, sizeof (hard));
+                std::memcpy (&soft, softMask + end, sizeof (soft));
+                if ((hard | soft) != 0)
+                    break;
+            }
+            while (end < classifiedEnd && (hardMask[end] | softMask[end]) == 0)
                 ++end;
+            if (end >= classifiedEnd)
+                end = std::max (end, numSamples); // unclassified samples carry no flag
             if (end > i)
             {
                 std::fill (gains[0] + i, gains[0] + end, 0.0f);

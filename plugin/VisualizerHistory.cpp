@@ -23,22 +23,32 @@ template <typename T> void storeRelaxed (const T* source, T* destination, int co
     store. */
 void storeFlagsRelaxed (const uint8_t* source, uint64_t* words, int destination, int count) noexcept
 {
-    while (count > 0)
+    const auto storePart = [&] (int take)
     {
         const auto word = destination / 8, offset = destination % 8;
-        const auto take = std::min (8 - offset, count);
         uint64_t value = 0;
-        if (take < 8)
-            __atomic_load (words + word, &value, __ATOMIC_RELAXED);
+        __atomic_load (words + word, &value, __ATOMIC_RELAXED);
         unsigned char bytes[8];
         std::memcpy (bytes, &value, sizeof (bytes));
-        std::memcpy (bytes + offset, source, (size_t)take);
+        for (int k = 0; k < take; ++k)
+            bytes[offset + k] = source[k];
         std::memcpy (&value, bytes, sizeof (value));
         __atomic_store (words + word, &value, __ATOMIC_RELAXED);
         source += take;
         destination += take;
         count -= take;
+    };
+
+    if (destination % 8 != 0 && count > 0)
+        storePart (std::min (8 - destination % 8, count));
+    for (; count >= 8; count -= 8, source += 8, destination += 8)
+    {
+        uint64_t value;
+        std::memcpy (&value, source, sizeof (value));
+        __atomic_store (words + destination / 8, &value, __ATOMIC_RELAXED);
     }
+    if (count > 0)
+        storePart (count);
 }
 
 int wordsFor (int entries) noexcept
