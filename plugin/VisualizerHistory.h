@@ -42,10 +42,10 @@ public:
     void endChange() noexcept { sequence.fetch_add (1); }
 
 private:
-    /** The ring's samples, and its flags packed eight entries to a word (entry i in byte i % 8 of
-        word i / 8): the audio thread then stores a word where it would store eight bytes, and
-        readers load the same words. */
-    std::vector<float> ringSamples;
+    /** The ring, packed into 64-bit words: two samples or eight flags to a word (entry i at
+        position i % n of word i / n), so that the audio thread stores a word where it would store
+        two floats or eight bytes, and readers load the same words. */
+    std::vector<uint64_t> ringSamples;
     std::vector<uint64_t> ringHard, ringSoft;
     std::atomic<int> writePosition{0}, validCount{0}, capacity{0};
     std::atomic<int> sequence{0};
