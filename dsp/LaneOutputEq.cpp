@@ -125,6 +125,14 @@ void processLaneEqStereo (LaneOutputEq& eq, float* left, float* right, int numSa
     processBands (eq, 0, channels, 2, numSamples);
 }
 
+bool laneEqHasBandOn (const LaneOutputEq& eq) noexcept
+{
+    for (const auto& band : eq.bands)
+        if (band.on)
+            return true;
+    return false;
+}
+
 void resetLaneEq (LaneOutputEq& eq) noexcept
 {
     for (auto& band : eq.bands)

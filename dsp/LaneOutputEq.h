@@ -26,6 +26,9 @@ void processLaneEq (LaneOutputEq& eq, int channel, float* samples, int numSample
     processLaneEq on channel 0 and then channel 1, and faster. */
 void processLaneEqStereo (LaneOutputEq& eq, float* left, float* right, int numSamples) noexcept;
 
+/** Whether any band is on, so that processing would change the samples or any state. */
+bool laneEqHasBandOn (const LaneOutputEq& eq) noexcept;
+
 /** Zeroes every filter state of all bands on both channels. */
 void resetLaneEq (LaneOutputEq& eq) noexcept;
 

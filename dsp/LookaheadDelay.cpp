@@ -27,6 +27,16 @@ void LookaheadDelay::reset()
     dryDelayWritePos = 0;
 }
 
+void LookaheadDelay::read (const juce::AudioBuffer<float>& ring, int channel, int readPos, float* data,
+                           int numSamples)
+{
+    const auto length = ring.getNumSamples();
+    const auto* store = ring.getReadPointer (channel);
+    const auto firstRead = std::min (numSamples, length - readPos);
+    std::copy (store + readPos, store + readPos + firstRead, data);
+    std::copy (store, store + (numSamples - firstRead), data + firstRead);
+}
+
 void LookaheadDelay::writeThenRead (juce::AudioBuffer<float>& ring, int channel, int writePos, int readPos,
                                     float* data, int numSamples, bool readBack)
 {
@@ -37,37 +47,42 @@ void LookaheadDelay::writeThenRead (juce::AudioBuffer<float>& ring, int channel,
     std::copy (data, data + firstWrite, store + writePos);
     std::copy (data + firstWrite, data + numSamples, store);
 
-    if (!readBack)
-        return;
-
-    const auto firstRead = std::min (numSamples, length - readPos);
-    std::copy (store + readPos, store + readPos + firstRead, data);
-    std::copy (store, store + (numSamples - firstRead), data + firstRead);
+    if (readBack)
+        read (ring, channel, readPos, data, numSamples);
 }
+
+int LookaheadDelay::usableLatency (int numSamples, int latency) const noexcept
+{
+    if (latency <= 0 || numSamples <= 0)
+        return 0;
+
+    const auto length = std::min (delayRing.getNumSamples(), dryDelayRing.getNumSamples());
+    if (numSamples > length)
+        return 0; // no room: the block passes undelayed rather than allocating here
+
+    // The preparation leaves room for the longest lookahead; should it not, keep the delay in range.
+    return std::max (std::min (latency, length - numSamples), 0);
+}
+
+namespace
+{
+int readPosition (int writePos, int latency, int ringLength) noexcept
+{
+    const auto pos = writePos - latency;
+    return pos < 0 ? pos + ringLength : pos;
+}
+} // namespace
 
 void LookaheadDelay::process (float* const* channels, float* const* dry, int numChannels, int numSamples,
                               int latency)
 {
-    if (latency <= 0 || numSamples <= 0)
-        return;
-
-    const auto length = std::min (delayRing.getNumSamples(), dryDelayRing.getNumSamples());
+    latency = usableLatency (numSamples, latency);
     const auto chans = std::min ({numChannels, delayRing.getNumChannels(), dryDelayRing.getNumChannels()});
-    if (numSamples > length || chans <= 0)
-        return; // no room: the block passes undelayed rather than allocating here
-
-    // The preparation leaves room for the longest lookahead; should it not, keep the delay in range.
-    latency = std::min (latency, length - numSamples);
-    if (latency <= 0)
+    if (latency <= 0 || chans <= 0)
         return;
 
-    const auto readFrom = [latency] (int writePos, int ringLength)
-    {
-        const auto pos = writePos - latency;
-        return pos < 0 ? pos + ringLength : pos;
-    };
-    const auto readPos = readFrom (delayWritePos, delayRing.getNumSamples());
-    const auto dryReadPos = readFrom (dryDelayWritePos, dryDelayRing.getNumSamples());
+    const auto readPos = readPosition (delayWritePos, latency, delayRing.getNumSamples());
+    const auto dryReadPos = readPosition (dryDelayWritePos, latency, dryDelayRing.getNumSamples());
 
     for (int c = 0; c < chans; ++c)
     {
@@ -85,4 +100,28 @@ void LookaheadDelay::process (float* const* channels, float* const* dry, int num
 
     delayWritePos = (delayWritePos + numSamples) % delayRing.getNumSamples();
     dryDelayWritePos = (dryDelayWritePos + numSamples) % dryDelayRing.getNumSamples();
+}
+
+int LookaheadDelay::processSharedInput (float* const* channels, float* const* dryOut, int numChannels,
+                                        int numSamples, int latency)
+{
+    latency = usableLatency (numSamples, latency);
+    const auto chans = std::min ({numChannels, delayRing.getNumChannels(), dryDelayRing.getNumChannels()});
+    if (latency <= 0 || chans <= 0)
+        return 0;
+
+    const auto readPos = readPosition (delayWritePos, latency, delayRing.getNumSamples());
+    const auto dryReadPos = readPosition (dryDelayWritePos, latency, dryDelayRing.getNumSamples());
+
+    for (int c = 0; c < chans; ++c)
+    {
+        writeThenRead (dryDelayRing, c, dryDelayWritePos, dryReadPos, channels[c], numSamples, false);
+        if (dryOut != nullptr)
+            read (dryDelayRing, c, dryReadPos, dryOut[c], numSamples);
+        writeThenRead (delayRing, c, delayWritePos, readPos, channels[c], numSamples, true);
+    }
+
+    delayWritePos = (delayWritePos + numSamples) % delayRing.getNumSamples();
+    dryDelayWritePos = (dryDelayWritePos + numSamples) % dryDelayRing.getNumSamples();
+    return chans;
 }

@@ -20,6 +20,13 @@ public:
         both stay aligned. latency ≤ 0 passes the signal unchanged and leaves the positions alone. */
     void process (float* const* channels, float* const* dry, int numChannels, int numSamples, int latency);
 
+    /** Like process() when `dry` holds a copy of the channels: both rings are fed the channels, and
+        the delayed dry signal is read into `dryOut` only when it is given. Returns how many of the
+        first channels were delayed (0 when latency ≤ 0 or there is no room); the others pass
+        unchanged. */
+    int processSharedInput (float* const* channels, float* const* dryOut, int numChannels, int numSamples,
+                            int latency);
+
     /** The most samples a ring holds per channel. */
     int getRingLength() const noexcept { return delayRing.getNumSamples(); }
 
@@ -30,6 +37,11 @@ private:
     static void growRing (juce::AudioBuffer<float>& ring, int& writePos, int numChannels, int length);
     static void writeThenRead (juce::AudioBuffer<float>& ring, int channel, int writePos, int readPos,
                                float* data, int numSamples, bool readBack);
+    static void read (const juce::AudioBuffer<float>& ring, int channel, int readPos, float* data,
+                      int numSamples);
+
+    /** The latency process() can apply to numSamples samples, or 0 when it passes them unchanged. */
+    int usableLatency (int numSamples, int latency) const noexcept;
 
     juce::AudioBuffer<float> delayRing, dryDelayRing;
     int delayWritePos = 0, dryDelayWritePos = 0;

@@ -44,26 +44,39 @@ float minimumOf (const float* v, int n)
 void TransientDetector::formMonoChunk (const float* const* channels, int numChannels, int start, int len)
 {
     float* const mono = monoChunk.data();
-    std::fill (mono, mono + len, 0.0f);
     if (numChannels <= 0)
+    {
+        std::fill (mono, mono + len, 0.0f);
         return;
+    }
 
+    // Finite garbage (1e30) would square to inf in the mean-square levels and never leave them.
+    const auto limit = [] (float x)
+    {
+        return std::abs (x) <= std::numeric_limits<float>::max() ? std::clamp (x, -kInputLimit, kInputLimit)
+                                                                 : 0.0f;
+    };
+    const float count = (float)numChannels;
+
+    // Stereo in one pass, with the sum from zero as for any channel count (0 + −0 is +0).
+    if (numChannels == 2)
+    {
+        const float* left = channels[0] + start;
+        const float* right = channels[1] + start;
+        for (int j = 0; j < len; ++j)
+            mono[j] = limit (((0.0f + left[j]) + right[j]) / count);
+        return;
+    }
+
+    std::fill (mono, mono + len, 0.0f);
     for (int c = 0; c < numChannels; ++c)
     {
         const float* in = channels[c] + start;
         for (int j = 0; j < len; ++j)
             mono[j] += in[j];
     }
-
-    // Finite garbage (1e30) would square to inf in the mean-square levels and never leave them.
-    const float count = (float)numChannels;
     for (int j = 0; j < len; ++j)
-    {
-        const float x = mono[j] / count;
-        mono[j] = std::abs (x) <= std::numeric_limits<float>::max()
-                      ? std::clamp (x, -kInputLimit, kInputLimit)
-                      : 0.0f;
-    }
+        mono[j] = limit (mono[j] / count);
 }
 
 void TransientDetector::trackInputEnvelopes (int len)

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -100,10 +101,18 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
 void PluginProcessor::takeParameterSnapshot()
 {
     // Stored states and presets can hold anything: no stage ever sees a value outside its range.
+    // Most blocks move no parameter: the last block's sanitised values then still hold, bit for bit.
     const auto& values = stateManager->param_values;
+    ParameterSnapshot raw;
     for (size_t i = 0; i < pidx::kNumParameters; ++i)
-        blockSnapshotStorage[i] = values[i]->load (std::memory_order_relaxed);
-    blockSnapshot = SanitisedSnapshot::sanitiseInPlace (blockSnapshotStorage);
+        raw[i] = values[i]->load (std::memory_order_relaxed);
+    if (!rawSnapshotValid || std::memcmp (raw, rawSnapshotStorage, sizeof (raw)) != 0)
+    {
+        std::memcpy (rawSnapshotStorage, raw, sizeof (raw));
+        std::memcpy (blockSnapshotStorage, raw, sizeof (raw));
+        rawSnapshotValid = true;
+        blockSnapshot = SanitisedSnapshot::sanitiseInPlace (blockSnapshotStorage);
+    }
     parameterSnapshot = SanitisedSnapshot::copyInto (blockSnapshot, parameterSnapshotStorage);
 }
 
@@ -197,13 +206,10 @@ void PluginProcessor::processPiece (juce::AudioBuffer<float>& buffer, const juce
 
     const auto inputGain = dspmath::decibelGain (parameterSnapshot[pidx::GLOBAL_INPUT_GAIN]);
     for (int c = 0; c < channels; ++c)
-    {
         juce::FloatVectorOperations::multiply (ctx.host[c], inputGain, n);
-        juce::FloatVectorOperations::copy (ctx.dry[c], ctx.host[c], n);
-    }
 
     runTransientDetection (ctx);
-    applyLookaheadDelay (ctx.host, channels, n, detectorLookaheadSamples(), ctx.dry);
+    applyLookaheadDelayToPiece (ctx);
     writeVisualizerBlock (ctx.host, channels, n);
 
     if (laneGainBuffer.getNumChannels() < 3 || laneGainBuffer.getNumSamples() < n ||
@@ -214,14 +220,43 @@ void PluginProcessor::processPiece (juce::AudioBuffer<float>& buffer, const juce
         return;
     }
 
-    runLaneOutputEq (ctx);
-    runLaneSplit (ctx);
-    applyLaneMuteSoloAndGain (ctx);
-    runEffectSends (ctx);
-    sumOutput (buffer, ctx);
-    writeExtraBuses (buffer, ctx);
+    // The gates are read once per piece, here, so that the lane stages and the routing agree.
+    PerformanceGates::applyToSnapshot (parameterSnapshot, sendGates);
+    for (int lane = 0; lane < 3; ++lane)
+        updateLaneEq (laneOutputEqs[(size_t)lane], parameterSnapshot.data() + pidx::lane (lane + 1, 0));
+    laneSplitter.updateFades (parameterSnapshot, n);
+
+    if (lanesReachOutputUnchanged (ctx))
+    {
+        mixLanesDirectly (ctx);
+        runEffectSends (ctx);
+    }
+    else
+    {
+        runLaneOutputEq (ctx);
+        runLaneSplit (ctx);
+        applyLaneGains (ctx);
+        runEffectSends (ctx);
+        sumOutput (buffer, ctx);
+        writeExtraBuses (buffer, ctx);
+    }
     applyEqMonitor (ctx);
     applyOutputGainAndMix (ctx);
+}
+
+void PluginProcessor::applyLookaheadDelayToPiece (BlockContext& ctx)
+{
+    // The dry signal is the input after its gain, as the channels are now; it is read back from
+    // its ring only when the mix will use it.
+    const auto n = ctx.piece.length;
+    const auto dryNeeded = parameterSnapshot[pidx::GLOBAL_MIX] * 0.01f < 1.0f;
+    const auto latency = detectorLookaheadSamples();
+    noteLatency (latency);
+    const auto delayed = lookaheadDelay.processSharedInput (ctx.host, dryNeeded ? ctx.dry : nullptr,
+                                                            ctx.numChannels, n, latency);
+    if (dryNeeded)
+        for (int c = delayed; c < ctx.numChannels; ++c)
+            juce::FloatVectorOperations::copy (ctx.dry[c], ctx.host[c], n);
 }
 
 //==============================================================================
@@ -250,6 +285,14 @@ void PluginProcessor::writeVisualizerBlock (float* const* channels, int numChann
     {
         std::fill (mono, mono + numSamples, 0.0f);
     }
+    else if (numChannels == 2)
+    {
+        // The same sum and halving as adding the channels and scaling the sum, in one pass.
+        const auto* left = channels[0];
+        const auto* right = channels[1];
+        for (int i = 0; i < numSamples; ++i)
+            mono[i] = (left[i] + right[i]) * 0.5f;
+    }
     else
     {
         juce::FloatVectorOperations::copy (mono, channels[0], numSamples);
@@ -259,15 +302,22 @@ void PluginProcessor::writeVisualizerBlock (float* const* channels, int numChann
             juce::FloatVectorOperations::multiply (mono, 1.0f / (float)numChannels, numSamples);
     }
 
-    for (int i = 0; i < numSamples; ++i)
+    const uint8_t* hard = hardMask.data();
+    const uint8_t* soft = softMask.data();
+    if (maskLength < numSamples)
     {
-        const auto inMask = i < maskLength;
-        vizScratchHard[(size_t)i] = inMask ? hardMask[(size_t)i] : (uint8_t)0;
-        vizScratchSoft[(size_t)i] = inMask ? softMask[(size_t)i] : (uint8_t)0;
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto inMask = i < maskLength;
+            vizScratchHard[(size_t)i] = inMask ? hardMask[(size_t)i] : (uint8_t)0;
+            vizScratchSoft[(size_t)i] = inMask ? softMask[(size_t)i] : (uint8_t)0;
+        }
+        hard = vizScratchHard.data();
+        soft = vizScratchSoft.data();
     }
 
-    visualizerFifo.push (mono, vizScratchHard.data(), vizScratchSoft.data(), numSamples);
-    visualizerHistory.write (mono, vizScratchHard.data(), vizScratchSoft.data(), numSamples);
+    visualizerFifo.push (mono, hard, soft, numSamples);
+    visualizerHistory.write (mono, hard, soft, numSamples);
 }
 
 void PluginProcessor::runLaneOutputEq (const BlockContext& ctx)
@@ -278,8 +328,6 @@ void PluginProcessor::runLaneOutputEq (const BlockContext& ctx)
     for (int lane = 0; lane < 3; ++lane)
     {
         auto& eq = laneOutputEqs[(size_t)lane];
-        updateLaneEq (eq, parameterSnapshot.data() + pidx::lane (lane + 1, 0));
-
         auto& work = workBuffers[(size_t)(WorkBuffer::firstLane + lane)];
         for (int c = 0; c < channels; ++c)
             juce::FloatVectorOperations::copy (work.getWritePointer (c), ctx.host[c], n);
@@ -306,10 +354,9 @@ void PluginProcessor::runLaneSplit (const BlockContext& ctx)
                 laneGainBuffer.getReadPointer (lane), n);
 }
 
-void PluginProcessor::applyLaneMuteSoloAndGain (const BlockContext& ctx)
+void PluginProcessor::applyLaneGains (const BlockContext& ctx)
 {
     const auto n = ctx.piece.length;
-    laneSplitter.updateFades (parameterSnapshot, n);
     for (size_t lane = 0; lane < 3; ++lane)
         if (laneGainStages[lane] != nullptr)
             laneGainStages[lane]->process (workBuffers[(size_t)(WorkBuffer::firstLane + lane)], n,

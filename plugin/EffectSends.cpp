@@ -9,7 +9,8 @@ EffectRouting::Context PluginProcessor::effectRoutingContext (const BlockContext
 {
     EffectRouting::Context routing;
     routing.snapshot = &parameterSnapshot;
-    routing.sendGates = &sendGates;
+    // The piece's held gates are already in the snapshot (processPiece writes them once).
+    routing.sendGates = nullptr;
     routing.workBuffers = workBuffers.data();
     routing.numChannels = ctx.numChannels;
     routing.numSamples = ctx.piece.length;

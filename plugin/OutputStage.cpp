@@ -55,8 +55,11 @@ void PluginProcessor::writeExtraBuses (juce::AudioBuffer<float>& buffer, const B
 void PluginProcessor::applyOutputGainAndMix (const BlockContext& ctx)
 {
     const auto n = ctx.piece.length;
-    applySmoothedGain (*outputGainSmoother, ctx.host, n, ctx.numChannels,
-                       dspmath::decibelGain (parameterSnapshot[pidx::GLOBAL_OUTPUT_GAIN]));
+    // Every sample here is the result of a sum (so never denormal under the block's flush-to-zero):
+    // a gain settled at exactly 1 leaves every bit as it is.
+    const auto gain = dspmath::decibelGain (parameterSnapshot[pidx::GLOBAL_OUTPUT_GAIN]);
+    if (!(gain == 1.0f && outputGainSmoother->current == 1.0f))
+        applySmoothedGain (*outputGainSmoother, ctx.host, n, ctx.numChannels, gain);
 
     // Linear crossfade with the delayed dry input; the dry part gets no output gain.
     const auto mix = parameterSnapshot[pidx::GLOBAL_MIX] * 0.01f;

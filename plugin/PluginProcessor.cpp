@@ -187,12 +187,17 @@ void PluginProcessor::reset()
 void PluginProcessor::applyLookaheadDelay (float* const* channels, int numChannels, int numSamples,
                                            int latency, float* const* dry)
 {
+    noteLatency (latency);
+    lookaheadDelay.process (channels, dry, numChannels, numSamples, latency);
+}
+
+void PluginProcessor::noteLatency (int latency)
+{
     if (latency != currentLatency)
     {
         currentLatency = latency;
         reportedLatency.store (latency, std::memory_order_relaxed);
     }
-    lookaheadDelay.process (channels, dry, numChannels, numSamples, latency);
 }
 
 void PluginProcessor::publishLatency()

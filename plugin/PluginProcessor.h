@@ -146,6 +146,8 @@ private:
     void rebuildEffectsEngines (int blockSize, int numChannels, double sampleRate);
     void applyLookaheadDelay (float* const* channels, int numChannels, int numSamples, int latency,
                               float* const* dry);
+    /** Publishes a changed lookahead as the latency the host should compensate. */
+    void noteLatency (int latency);
 
     //==============================================================================
     // Block pipeline (BlockPipeline.cpp)
@@ -159,9 +161,15 @@ private:
     int detectorLookaheadSamples() const;
     void writeVisualizerBlock (float* const* channels, int numChannels, int numSamples);
     void runLaneOutputEq (const BlockContext& ctx);
+    void applyLookaheadDelayToPiece (BlockContext& ctx);
     void runLaneSplit (const BlockContext& ctx);
-    void applyLaneMuteSoloAndGain (const BlockContext& ctx);
+    void applyLaneGains (const BlockContext& ctx);
     void applyEqMonitor (const BlockContext& ctx);
+
+    //==============================================================================
+    // The lanes summed straight into the output (DirectLaneMix.cpp)
+    bool lanesReachOutputUnchanged (const BlockContext& ctx) const;
+    void mixLanesDirectly (const BlockContext& ctx);
 
     //==============================================================================
     // Effect sends (EffectSends.cpp)
@@ -191,6 +199,8 @@ private:
     /** The sanitised parameter values of the host block, and the copy the stages read, in which
         held performance gates may switch sends on; each a view of its storage array. */
     ParameterSnapshot blockSnapshotStorage{};
+    ParameterSnapshot rawSnapshotStorage{}; ///< the values blockSnapshotStorage was sanitised from
+    bool rawSnapshotValid = false;
     ParameterSnapshot parameterSnapshotStorage{};
     SanitisedSnapshot blockSnapshot = SanitisedSnapshot::sanitiseInPlace (blockSnapshotStorage);
     SanitisedSnapshot parameterSnapshot = SanitisedSnapshot::sanitiseInPlace (parameterSnapshotStorage);

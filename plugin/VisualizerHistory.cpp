@@ -2,19 +2,53 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
 // The ring's entries are written by the audio thread while a reader may copy them; both sides go
-// through relaxed atomic accesses so that a copy the sequence check later discards is still not a
-// data race. On the targets we build for these are plain loads and stores.
-template <typename T> void storeRelaxed (const T* source, T* destination, int count) noexcept
+// through relaxed atomic accesses to the same 64-bit words, so that a copy the sequence check later
+// discards is still not a data race. On the targets we build for these are plain loads and stores.
+
+/** Stores count entries at entries destination … destination + count − 1 of a ring packed
+    8 / sizeof (T) entries to a word (entry i at position i % perWord of word i / perWord). Only the
+    audio thread stores, so a word it only partly covers is completed from its own last store. */
+template <typename T>
+void storePackedRelaxed (const T* source, uint64_t* words, int destination, int count) noexcept
 {
-    for (int i = 0; i < count; ++i)
+    constexpr int perWord = (int)(sizeof (uint64_t) / sizeof (T));
+    const auto storePart = [&] (int take)
     {
-        auto value = source[i];
-        __atomic_store (destination + i, &value, __ATOMIC_RELAXED);
+        const auto word = destination / perWord, offset = destination % perWord;
+        uint64_t value = 0;
+        __atomic_load (words + word, &value, __ATOMIC_RELAXED);
+        T entries[(size_t)perWord];
+        std::memcpy (entries, &value, sizeof (entries));
+        for (int k = 0; k < take; ++k)
+            entries[offset + k] = source[k];
+        std::memcpy (&value, entries, sizeof (value));
+        __atomic_store (words + word, &value, __ATOMIC_RELAXED);
+        source += take;
+        destination += take;
+        count -= take;
+    };
+
+    if (destination % perWord != 0 && count > 0)
+        storePart (std::min (perWord - destination % perWord, count));
+    for (; count >= perWord; count -= perWord, source += perWord, destination += perWord)
+    {
+        uint64_t value;
+        std::memcpy (&value, source, sizeof (value));
+        __atomic_store (words + destination / perWord, &value, __ATOMIC_RELAXED);
     }
+    if (count > 0)
+        storePart (count);
+}
+
+template <typename T> int wordsFor (int entries) noexcept
+{
+    constexpr int perWord = (int)(sizeof (uint64_t) / sizeof (T));
+    return (entries + perWord - 1) / perWord;
 }
 
 template <typename T> void loadRelaxed (const T* source, T* destination, int count) noexcept
@@ -40,7 +74,9 @@ void VisualizerHistory::setCapacity (int newCapacity)
         return;
 
     beginChange();
-    buffers.assignZeros (newCapacity);
+    ringSamples.assign ((size_t)wordsFor<float> (newCapacity), 0);
+    ringHard.assign ((size_t)wordsFor<uint8_t> (newCapacity), 0);
+    ringSoft.assign ((size_t)wordsFor<uint8_t> (newCapacity), 0);
     writePosition.store (0, std::memory_order_relaxed);
     validCount.store (0, std::memory_order_relaxed);
     capacity.store (newCapacity, std::memory_order_relaxed);
@@ -62,9 +98,9 @@ void VisualizerHistory::write (const float* samples, const uint8_t* hard, const 
     const auto first = std::min (count, size - position);
     const auto copyPiece = [&] (int source, int destination, int length)
     {
-        storeRelaxed (samples + source, buffers.samples.data() + destination, length);
-        storeRelaxed (hard + source, buffers.hardFlags.data() + destination, length);
-        storeRelaxed (soft + source, buffers.softFlags.data() + destination, length);
+        storePackedRelaxed (samples + source, ringSamples.data(), destination, length);
+        storePackedRelaxed (hard + source, ringHard.data(), destination, length);
+        storePackedRelaxed (soft + source, ringSoft.data(), destination, length);
     };
     copyPiece (skip, position, first);
     copyPiece (skip + first, 0, count - first);
@@ -83,6 +119,8 @@ bool VisualizerHistory::readLatest (TransientSampleBuffers& out, int maxEntries)
     const auto size = getCapacity();
     TransientSampleBuffers copy;
     copy.assignZeros (size);
+    std::vector<uint64_t> sampleWords ((size_t)wordsFor<float> (size));
+    std::vector<uint64_t> hardWords ((size_t)wordsFor<uint8_t> (size)), softWords (hardWords.size());
     int valid = 0, position = 0;
     bool copied = false;
 
@@ -97,9 +135,9 @@ bool VisualizerHistory::readLatest (TransientSampleBuffers& out, int maxEntries)
         if (valid <= 0)
             return false;
 
-        loadRelaxed (buffers.samples.data(), copy.samples.data(), size);
-        loadRelaxed (buffers.hardFlags.data(), copy.hardFlags.data(), size);
-        loadRelaxed (buffers.softFlags.data(), copy.softFlags.data(), size);
+        loadRelaxed (ringSamples.data(), sampleWords.data(), (int)sampleWords.size());
+        loadRelaxed (ringHard.data(), hardWords.data(), (int)hardWords.size());
+        loadRelaxed (ringSoft.data(), softWords.data(), (int)softWords.size());
         copied = true;
         std::atomic_thread_fence (std::memory_order_acquire);
         if (sequence.load() == before)
@@ -108,6 +146,9 @@ bool VisualizerHistory::readLatest (TransientSampleBuffers& out, int maxEntries)
 
     if (!copied || size <= 0)
         return false;
+    std::memcpy (copy.samples.data(), sampleWords.data(), (size_t)size * sizeof (float));
+    std::memcpy (copy.hardFlags.data(), hardWords.data(), (size_t)size);
+    std::memcpy (copy.softFlags.data(), softWords.data(), (size_t)size);
 
     const auto count = std::min (valid, std::max (maxEntries, 0));
     out.assignZeros (count);

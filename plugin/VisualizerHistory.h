@@ -3,7 +3,9 @@
 #include "plugin/TransientSampleBuffers.h"
 
 #include <atomic>
+#include <cstdint>
 #include <mutex>
+#include <vector>
 
 /** The last few seconds of visualizer entries, so that an editor that opens starts with a filled
     display. The audio thread writes it without waiting; readers detect a torn copy through the
@@ -40,7 +42,11 @@ public:
     void endChange() noexcept { sequence.fetch_add (1); }
 
 private:
-    TransientSampleBuffers buffers;
+    /** The ring, packed into 64-bit words: two samples or eight flags to a word (entry i at
+        position i % n of word i / n), so that the audio thread stores a word where it would store
+        two floats or eight bytes, and readers load the same words. */
+    std::vector<uint64_t> ringSamples;
+    std::vector<uint64_t> ringHard, ringSoft;
     std::atomic<int> writePosition{0}, validCount{0}, capacity{0};
     std::atomic<int> sequence{0};
     mutable std::mutex rebuildMutex;

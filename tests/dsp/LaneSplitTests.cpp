@@ -131,6 +131,65 @@ TEST (LaneSplit, LanesSumBackToTheInput)
     }
 }
 
+// The split fills runs between events without stepping the envelopes; the gains and the envelope
+// state must stay exactly those of stepping every sample, across blocks of any size, with samples
+// past the mask length, with events of every length (some too short to open a lane fully), with
+// and without a hold.
+TEST (LaneSplit, GainsMatchStepByStepEnvelopesBitForBit)
+{
+    for (int holdSamples : {0, 37})
+    {
+        LaneSplitter splitter;
+        splitter.prepare (kRate);
+        splitter.settings.holdSamples = holdSamples;
+        std::array<LaneEnvelope, 3> reference{};
+        const auto settings = splitter.settings;
+
+        std::mt19937 rng (11);
+        std::uniform_int_distribution<int> blockLength (1, 700), gap (1, 3000), eventLength (1, 900),
+            kind (0, 2);
+        int untilChange = gap (rng);
+        uint8_t state = 0;
+        for (int block = 0; block < 400; ++block)
+        {
+            const int n = blockLength (rng);
+            const int maskLength = block % 7 == 3 ? n / 2 : n;
+            std::vector<uint8_t> hard ((size_t)n), soft ((size_t)n);
+            for (size_t i = 0; i < (size_t)n; ++i)
+            {
+                if (--untilChange <= 0)
+                {
+                    state = state == 0 ? (uint8_t)(1 + kind (rng) % 2) : (uint8_t)0;
+                    untilChange = state == 0 ? gap (rng) : eventLength (rng);
+                }
+                hard[i] = state == 1 || (state == 0 && kind (rng) == 0 && untilChange == 1);
+                soft[i] = state == 2;
+            }
+            const auto g = runGains (splitter, hard, soft, maskLength);
+
+            for (int i = 0; i < n; ++i)
+            {
+                const bool classified = i < maskLength;
+                const bool h = classified && hard[(size_t)i] != 0, so = classified && soft[(size_t)i] != 0;
+                reference[0].step (h, settings);
+                reference[1].step (so, settings);
+                reference[2].step (!h && !so, settings);
+                const float sum = reference[0].level + reference[1].level + reference[2].level;
+                const float norm = sum > 0.0001f ? 1.0f / sum : 1.0f;
+                for (int k = 0; k < 3; ++k)
+                    ASSERT_EQ (g.g[k][(size_t)i], reference[(size_t)k].level * norm)
+                        << "block " << block << " sample " << i << " lane " << k;
+            }
+            for (size_t k = 0; k < 3; ++k)
+            {
+                ASSERT_EQ (splitter.laneEnvelopes[k].state, reference[k].state) << block;
+                ASSERT_EQ (splitter.laneEnvelopes[k].level, reference[k].level) << block;
+                ASSERT_EQ (splitter.laneEnvelopes[k].holdRemaining, reference[k].holdRemaining) << block;
+            }
+        }
+    }
+}
+
 TEST (LaneMuteSolo, TruthTable)
 {
     struct Row
