@@ -12,7 +12,7 @@ size_t skipPast (const char* text, size_t size, size_t from, const char* termina
 {
     const auto length = std::strlen (terminator);
     for (size_t i = from; i + length <= size; ++i)
-        if (std::memcmp (text + i, terminator, length) == 0)
+        if (text[i] == terminator[0] && std::memcmp (text + i, terminator, length) == 0)
             return i + length;
     return size;
 }
@@ -98,6 +98,9 @@ bool isWellFormedUtf8 (const char* text, size_t size)
 
 bool startsWith (const char* text, size_t size, size_t at, const char* prefix)
 {
+    // The first byte rules out almost every position before the cost of a comparison.
+    if (at >= size || text[at] != prefix[0])
+        return false;
     const auto length = std::strlen (prefix);
     return at + length <= size && std::memcmp (text + at, prefix, length) == 0;
 }
