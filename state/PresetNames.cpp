@@ -15,6 +15,20 @@ bool hasControlCharacter (const juce::String& text)
     return false;
 }
 
+/** Whether `file` lies below `root`, as a comparison of the two paths. File::isAChildOf walks up
+    one parent at a time and copies the path at each step, which costs the square of the depth,
+    and a folder path taken from a project state may have tens of thousands of segments. */
+bool liesBelow (const juce::File& file, const juce::File& root)
+{
+    auto prefix = root.getFullPathName();
+    if (prefix.isEmpty())
+        return false;
+    if (!prefix.endsWith (juce::File::getSeparatorString()))
+        prefix << juce::File::getSeparatorString();
+    const auto path = file.getFullPathName();
+    return path.startsWith (prefix) && path.getNumBytesAsUTF8() > prefix.getNumBytesAsUTF8();
+}
+
 /** The cleaned name and, when it cannot be used, why. */
 NameProblem clean (const juce::String& name, juce::String& base)
 {
@@ -89,7 +103,7 @@ juce::File resolveFolder (const juce::File& root, const juce::File& userFolder,
 
     const juce::File folder (root.getFullPathName() + juce::File::getSeparatorString() +
                              (isSafeFolderPath (folderPath) ? folderPath : juce::String ("Factory")));
-    return folder.isAChildOf (root) ? folder : root.getChildFile ("Factory");
+    return liesBelow (folder, root) ? folder : root.getChildFile ("Factory");
 }
 
 juce::String normaliseFolderPath (const juce::String& folderPath)

@@ -12,26 +12,43 @@ size_t skipPast (const char* text, size_t size, size_t from, const char* termina
 {
     const auto length = std::strlen (terminator);
     for (size_t i = from; i + length <= size; ++i)
-        if (std::memcmp (text + i, terminator, length) == 0)
+        if (text[i] == terminator[0] && std::memcmp (text + i, terminator, length) == 0)
             return i + length;
     return size;
 }
 
+/** Whether a "<!" in `text` starts `keyword` in any letter case. Only the "<!" bytes are visited,
+    which spares a state's whole text the case-insensitive search that this replaces. */
+bool hasDeclarationIgnoringCase (const char* text, size_t size, const char* keyword)
+{
+    const auto keywordLength = (int)std::strlen (keyword);
+    for (const auto* p = text;
+         (p = static_cast<const char*> (std::memchr (p, '<', size - (size_t)(p - text)))) != nullptr; ++p)
+        if ((size_t)(p - text) + 1 < size && p[1] == '!' &&
+            juce::CharPointer_UTF8 (p).compareIgnoreCaseUpTo (juce::CharPointer_UTF8 (keyword),
+                                                              keywordLength) == 0)
+            return true;
+    return false;
+}
+
 /** Whether `text` holds a processing instruction other than an XML declaration before the root
     element. JUCE's parser never returns from one that is followed by text inside an element, and
-    none of the plug-in's documents contain one. */
-bool hasProcessingInstructionBeyondDeclaration (const juce::String& text)
+    none of the plug-in's documents contain one. The markers are ASCII, so the UTF-8 bytes are
+    searched directly; only what stands before the first one is looked at as characters. */
+bool hasProcessingInstructionBeyondDeclaration (const char* utf8)
 {
-    const auto first = text.indexOf ("<?");
-    if (first < 0)
+    const auto* first = std::strstr (utf8, "<?");
+    if (first == nullptr)
         return false;
 
-    const auto before = text.substring (0, first).removeCharacters (juce::String::charToString (0xfeff));
-    if (before.trim().isNotEmpty() || !text.substring (first, first + 5).equalsIgnoreCase ("<?xml"))
+    const auto before = juce::String::fromUTF8 (utf8, (int)(first - utf8))
+                            .removeCharacters (juce::String::charToString (0xfeff));
+    if (before.trim().isNotEmpty() ||
+        juce::CharPointer_UTF8 (first).compareIgnoreCaseUpTo (juce::CharPointer_UTF8 ("<?xml"), 5) != 0)
         return true;
 
-    const auto end = text.indexOf (first + 2, "?>");
-    return end < 0 || text.indexOf (end + 2, "<?") >= 0;
+    const auto* end = std::strstr (first + 2, "?>");
+    return end == nullptr || std::strstr (end + 2, "<?") != nullptr;
 }
 
 /** Whether `text` is well-formed UTF-8: no overlong form, no surrogate, nothing above U+10FFFF.
@@ -81,6 +98,9 @@ bool isWellFormedUtf8 (const char* text, size_t size)
 
 bool startsWith (const char* text, size_t size, size_t at, const char* prefix)
 {
+    // The first byte rules out almost every position before the cost of a comparison.
+    if (at >= size || text[at] != prefix[0])
+        return false;
     const auto length = std::strlen (prefix);
     return at + length <= size && std::memcmp (text + at, prefix, length) == 0;
 }
@@ -89,7 +109,7 @@ bool startsWith (const char* text, size_t size, size_t at, const char* prefix)
     or a decimal or hexadecimal character reference, closed by ';' within the text. */
 bool isWellFormedReference (const char* text, size_t size, size_t at)
 {
-    static const char* const predefined[] = { "&amp;", "&quot;", "&apos;", "&lt;", "&gt;" };
+    static const char* const predefined[] = {"&amp;", "&quot;", "&apos;", "&lt;", "&gt;"};
     for (const auto* entity : predefined)
         if (startsWith (text, size, at, entity))
             return true;
@@ -194,13 +214,15 @@ std::unique_ptr<juce::XmlElement> parse (const juce::String& text)
     if (numBytes > kMaxBytes)
         return nullptr;
 
-    if (text.containsIgnoreCase ("<!DOCTYPE") || text.containsIgnoreCase ("<!ENTITY"))
+    const auto* utf8 = text.toRawUTF8();
+    if (hasDeclarationIgnoringCase (utf8, numBytes, "<!DOCTYPE") ||
+        hasDeclarationIgnoringCase (utf8, numBytes, "<!ENTITY"))
         return nullptr;
 
     if (!isWellFormedUtf8 (text.toRawUTF8(), numBytes) ||
         nestsDeeperThan (text.toRawUTF8(), numBytes, kMaxDepth) ||
         hasMalformedReference (text.toRawUTF8(), numBytes) ||
-        hasProcessingInstructionBeyondDeclaration (text))
+        hasProcessingInstructionBeyondDeclaration (text.toRawUTF8()))
         return nullptr;
 
     // Built from text, the document has no input source, so nothing outside the text is ever read.

@@ -64,13 +64,16 @@ done
 
 stage "Fuzzers, ${fuzz_seconds} s each, in parallel"
 # Each fuzzer grows a scratch copy of its corpus; a crashing input is kept in build-asan/fuzz/<name>/.
+# -detect_leaks=0 stops libFuzzer re-running an input to look for leaks whenever JUCE's string pool
+# grows (most inputs with a new name); LeakSanitizer still checks each run at its end, as it does
+# every replayed input above.
 fuzz_pids=()
 for name in "${fuzz_names[@]}"; do
     work="build-asan/fuzz/$name"
     rm -rf "$work" && mkdir -p "$work/corpus"
     cp tests/fuzz/corpus/"$name"/* "$work/corpus/"
     build-asan/tests/fuzz/vortell_fuzz_"$name" "$work/corpus" -dict=tests/fuzz/"$name".dict \
-        -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 \
+        -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=4096 -detect_leaks=0 -print_final_stats=1 \
         -artifact_prefix="$work/" > "$work/log.txt" 2>&1 &
     fuzz_pids+=("$!")
 done

@@ -54,11 +54,28 @@ void checkName (const juce::String& name)
         FuzzEnvironment::fail ("the browser would show another name than the one saved");
 }
 
+/** Whether `folder`'s path is the root's, a separator and one or more segments none of which is
+    empty, "." or "..". Compared as text: File::isAChildOf costs the square of the depth. */
+bool isInside (const juce::File& folder, const juce::File& root)
+{
+    const auto prefix = root.getFullPathName() + "/";
+    const auto path = folder.getFullPathName();
+    if (!path.startsWith (prefix))
+        return false;
+    const auto segments = juce::StringArray::fromTokens (path.substring (prefix.length()), "/", "");
+    if (segments.isEmpty())
+        return false;
+    for (const auto& segment : segments)
+        if (segment.isEmpty() || segment == "." || segment == "..")
+            return false;
+    return true;
+}
+
 void checkFolderPath (const juce::String& path)
 {
     static const juce::File root ("/presets"), user ("/presets/User");
     const auto folder = PresetNames::resolveFolder (root, user, path);
-    if (folder != user && !folder.isAChildOf (root))
+    if (folder != user && !isInside (folder, root))
         FuzzEnvironment::fail ("a folder path leads outside the presets root");
 
     const auto normal = PresetNames::normaliseFolderPath (path);

@@ -102,31 +102,34 @@ struct Target
                     FuzzEnvironment::fail ("non-finite output after a state load");
     }
 
+    /** Hands a block to setStateInformation; true when the loader applied it. A load that runs to
+        its end clears the modified flag, and a refused block leaves it as it was. */
+    bool load (const void* data, size_t size)
+    {
+        manager.modified_flag.store (true);
+        processor->setStateInformation (data, (int)size);
+        return !manager.modified_flag.load();
+    }
+
     Outcome run (const uint8_t* data, size_t size)
     {
         if (changed)
             restoreDefaults();
 
-        processor->setStateInformation (data, (int)size);
-
         Outcome outcome;
-        if (ProjectState::decode (data, (int)size) == nullptr)
+        if (!load (data, size))
         {
             // Refused: nothing may have been applied, so there is nothing to save, load or play.
             if (!holdsDefaults())
-                FuzzEnvironment::fail ("a block that does not decode changed the state");
+                FuzzEnvironment::fail ("a block that was refused changed the state");
             return outcome;
         }
         changed = true;
 
         juce::MemoryBlock saved;
         processor->getStateInformation (saved);
-        const auto reloaded = ProjectState::decode (saved.getData(), (int)saved.getSize());
-        if (reloaded == nullptr)
+        if (!load (saved.getData(), saved.getSize()))
             FuzzEnvironment::fail ("the plug-in cannot read the state it has just written");
-        // What setStateInformation does with the block, without decoding it a second time.
-        manager.load_state (reloaded.get(), false);
-        processor->stateChanged.exchange (true);
 
         for (const auto* value : manager.param_values)
             outcome.values.push_back (value->load());

@@ -127,3 +127,18 @@ TEST (PresetNames, FolderPathsOutsideTheRootFallBackToFactory)
         EXPECT_EQ (PresetNames::normaliseFolderPath (bad), "Factory") << bad;
     }
 }
+
+// Found by profiling the preset-name fuzzer: resolving a folder path walked up one parent at a
+// time, copying the path at each step, so a project state's folder path of a hundred thousand
+// segments kept the preset header busy for minutes.
+TEST (PresetNames, AFolderPathOfManySegmentsResolvesInsideTheRoot)
+{
+    const juce::File root ("/tmp/presets-root");
+    const auto user = root.getChildFile ("User");
+    juce::StringArray segments ("User");
+    for (int i = 0; i < 100000; ++i)
+        segments.add ("a");
+    const auto deep = segments.joinIntoString ("/");
+    EXPECT_EQ (PresetNames::resolveFolder (root, user, deep).getFullPathName(),
+               root.getFullPathName() + "/" + deep);
+}

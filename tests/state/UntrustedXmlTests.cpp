@@ -28,6 +28,8 @@ TEST (UntrustedXml, RefusesDeclarationsAndParsesPlainDocuments)
 {
     EXPECT_EQ (UntrustedXml::parse ("<!DOCTYPE a SYSTEM \"/dev/zero\"><a/>"), nullptr);
     EXPECT_EQ (UntrustedXml::parse ("<a><!ENTITY x \"y\"></a>"), nullptr);
+    for (const auto* text : { "<!doctype a><a/>", "<a>< <!EnTiTy x \"y\"></a>", "<a/><!DocType" })
+        EXPECT_EQ (UntrustedXml::parse (text), nullptr) << text;
     EXPECT_EQ (UntrustedXml::parse ("<a><b></a>"), nullptr);
 
     const auto element =
