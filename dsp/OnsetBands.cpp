@@ -29,7 +29,7 @@ inline float lowPassSection (float u, float* s, const float* c)
     return low;
 }
 
-inline float splitLowPass (float u, float* state, const float* c)
+[[maybe_unused]] inline float splitLowPass (float u, float* state, const float* c)
 {
     return lowPassSection (lowPassSection (u, state, c), state + 2, c);
 }

@@ -15,6 +15,13 @@ using namespace reverb_tables;
 
 #if VORTELL_REVERB_WIDE
 #define VORTELL_WIDE __attribute__ ((target ("avx2")))
+// GCC's vectoriser turns the one-by-one ring reads below into gathers, which are slower here;
+// clang leaves them alone and has no such switch.
+#if defined(__clang__)
+#define VORTELL_SCALAR_LOOPS
+#else
+#define VORTELL_SCALAR_LOOPS __attribute__ ((optimize ("no-tree-vectorize")))
+#endif
 
 namespace
 {
@@ -96,8 +103,8 @@ VORTELL_WIDE void ReverbEffect::readLinesWide (float injection, int written, flo
         const __m256 f = _mm256_sub_ps (delay, _mm256_cvtepi32_ps (n));
         const __m256i at =
             _mm256_add_epi32 (_mm256_and_si256 (_mm256_sub_epi32 (clock, n),
-                                                _mm256_loadu_si256 ((const __m256i*)&lineMasks[(size_t)g])),
-                              _mm256_loadu_si256 ((const __m256i*)&lineStarts[(size_t)g]));
+                                                _mm256_loadu_si256 ((const __m256i*)(const void*)&lineMasks[(size_t)g])),
+                              _mm256_loadu_si256 ((const __m256i*)(const void*)&lineStarts[(size_t)g]));
         const __m256 first = _mm256_i32gather_ps (lines, at, 4);
         // Every line is preceded by its guard sample, so at - 1 stays inside the storage.
         const __m256 second = _mm256_i32gather_ps (lines, _mm256_sub_epi32 (at, _mm256_set1_epi32 (1)), 4);
@@ -143,8 +150,8 @@ VORTELL_WIDE void ReverbEffect::allpassPositionsWide (size_t o, int clock, int32
     const __m256i row = _mm256_and_si256 (_mm256_sub_epi32 (_mm256_set1_epi32 (clock), n),
                                           _mm256_set1_epi32 (allpassRowMask));
     _mm256_storeu_si256 (
-        (__m256i*)at, _mm256_add_epi32 (_mm256_slli_epi32 (_mm256_add_epi32 (row, _mm256_set1_epi32 (1)), 4),
-                                        _mm256_loadu_si256 ((const __m256i*)&kLaneNumbers[o])));
+        (__m256i*)(void*)at, _mm256_add_epi32 (_mm256_slli_epi32 (_mm256_add_epi32 (row, _mm256_set1_epi32 (1)), 4),
+                                        _mm256_loadu_si256 ((const __m256i*)(const void*)&kLaneNumbers[o])));
 }
 
 VORTELL_WIDE void ReverbEffect::mixLinesWide (float saturation, float* mixed,
@@ -201,7 +208,7 @@ VORTELL_WIDE void ReverbEffect::mixLinesWide (float saturation, float* mixed,
             alignas (32) int32_t index[8];
             alignas (32) float fractions[8];
             allpassPositionsWide (o, allpassClock, index, fractions);
-            const __m256i at = _mm256_load_si256 ((const __m256i*)index);
+            const __m256i at = _mm256_load_si256 ((const __m256i*)(const void*)index);
             const __m256 f = _mm256_load_ps (fractions);
             const __m256 first = _mm256_i32gather_ps (allpassRing, at, 4);
             const __m256 second =
@@ -228,7 +235,7 @@ VORTELL_WIDE void ReverbEffect::mixLinesWide (float saturation, float* mixed,
     allpassClock = (allpassClock + 1) & allpassRowMask;
 }
 /** The two ring samples of every line allpass read of a chunk, one by one. */
-__attribute__ ((optimize ("no-tree-vectorize"))) void
+VORTELL_SCALAR_LOOPS void
 ReverbEffect::fetchAllpassReads (const int32_t (*at)[numLines], float (*reads)[3 * numLines],
                                  int n) const noexcept
 {
@@ -266,7 +273,7 @@ ReverbEffect::runLinesWide (const float* injection, const float* saturation, flo
             const __m256 delay =
                 _mm256_max_ps (_mm256_min_ps (load8 (&lineLimits[(size_t)g]), length), shortest);
             const __m256i wholePart = _mm256_cvttps_epi32 (delay);
-            _mm256_store_si256 ((__m256i*)&whole[k][g], wholePart);
+            _mm256_store_si256 ((__m256i*)(void*)&whole[k][g], wholePart);
             _mm256_store_ps (&fraction[k][g], _mm256_sub_ps (delay, _mm256_cvtepi32_ps (wholePart)));
         }
 

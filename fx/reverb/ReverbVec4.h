@@ -41,9 +41,9 @@ struct Int4
 {
     __m128i v;
 
-    static Int4 load (const int32_t* p) noexcept { return {_mm_load_si128 ((const __m128i*)p)}; }
+    static Int4 load (const int32_t* p) noexcept { return {_mm_load_si128 ((const __m128i*)(const void*)p)}; }
     static Int4 broadcast (int32_t x) noexcept { return {_mm_set1_epi32 (x)}; }
-    void store (int32_t* p) const noexcept { _mm_store_si128 ((__m128i*)p, v); }
+    void store (int32_t* p) const noexcept { _mm_store_si128 ((__m128i*)(void*)p, v); }
 
     friend Int4 operator+ (Int4 a, Int4 b) noexcept { return {_mm_add_epi32 (a.v, b.v)}; }
     friend Int4 operator- (Int4 a, Int4 b) noexcept { return {_mm_sub_epi32 (a.v, b.v)}; }
@@ -144,10 +144,10 @@ inline Int4 times16 (Int4 x) noexcept
     interpolated delay-line read needs, fetched together. */
 inline void loadNeighbours (const float* base, const int32_t* index, Float4& before, Float4& at) noexcept
 {
-    __m128 a = _mm_loadl_pi (_mm_setzero_ps(), (const __m64*)(base + index[0] - 1));
-    a = _mm_loadh_pi (a, (const __m64*)(base + index[1] - 1));
-    __m128 b = _mm_loadl_pi (_mm_setzero_ps(), (const __m64*)(base + index[2] - 1));
-    b = _mm_loadh_pi (b, (const __m64*)(base + index[3] - 1));
+    __m128 a = _mm_loadl_pi (_mm_setzero_ps(), (const __m64*)(const void*)(base + index[0] - 1));
+    a = _mm_loadh_pi (a, (const __m64*)(const void*)(base + index[1] - 1));
+    __m128 b = _mm_loadl_pi (_mm_setzero_ps(), (const __m64*)(const void*)(base + index[2] - 1));
+    b = _mm_loadh_pi (b, (const __m64*)(const void*)(base + index[3] - 1));
     before.v = _mm_shuffle_ps (a, b, _MM_SHUFFLE (2, 0, 2, 0));
     at.v = _mm_shuffle_ps (a, b, _MM_SHUFFLE (3, 1, 3, 1));
 }

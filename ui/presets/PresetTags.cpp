@@ -89,7 +89,7 @@ void TagArea::layoutButtons()
     // take its strip at the right and the rows flow again beside it.
     const int fullWidth = getWidth();
     auto bounds = PresetTags::flow (words, fullWidth, style);
-    const auto heightOf = [this] (const std::vector<juce::Rectangle<int>>& placed)
+    const auto heightOf = [] (const std::vector<juce::Rectangle<int>>& placed)
     { return placed.empty() ? 0 : placed.back().getBottom(); };
     int width = fullWidth;
     if (heightOf (bounds) > getHeight())
