@@ -151,6 +151,18 @@ bool hasMalformedReference (const char* text, size_t size)
     return false;
 }
 
+/** Whether the text ends inside a hexadecimal character reference ("&#x", hex digits, the end).
+    JUCE's parser then steps past the end of the text wherever that reference stands: inside what
+    looks like a comment or CDATA section to the scan above too, since the two parsers need not
+    agree on where those begin within malformed text. */
+bool endsInOpenHexReference (const char* text, size_t size)
+{
+    auto i = size;
+    while (i > 0 && std::isxdigit (static_cast<unsigned char> (text[i - 1])) != 0)
+        --i;
+    return i >= 3 && (text[i - 1] == 'x' || text[i - 1] == 'X') && text[i - 2] == '#' && text[i - 3] == '&';
+}
+
 } // namespace
 
 bool nestsDeeperThan (const char* text, size_t size, int maxDepth)
@@ -221,7 +233,7 @@ std::unique_ptr<juce::XmlElement> parse (const juce::String& text)
 
     if (!isWellFormedUtf8 (text.toRawUTF8(), numBytes) ||
         nestsDeeperThan (text.toRawUTF8(), numBytes, kMaxDepth) ||
-        hasMalformedReference (text.toRawUTF8(), numBytes) ||
+        hasMalformedReference (text.toRawUTF8(), numBytes) || endsInOpenHexReference (utf8, numBytes) ||
         hasProcessingInstructionBeyondDeclaration (text.toRawUTF8()))
         return nullptr;
 

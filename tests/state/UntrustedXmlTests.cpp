@@ -49,6 +49,11 @@ TEST (UntrustedXml, TextWithABrokenReferenceIsRefused)
                               "-n-e#&4;&&&&<=\" &#Sett&" })
         EXPECT_EQ (UntrustedXml::parse (text), nullptr) << text;
 
+    // Found by fuzzing presets: a CDATA opener inside an attribute value hid from the scan the
+    // unterminated reference at the end, which the parser reached as text.
+    for (const auto* text : { "<STATE x=\"<![CDATA[\">&#x", "<STATE x=\"<!--\">&#X4a", "<a><![CDATA[&#x" })
+        EXPECT_EQ (UntrustedXml::parse (text), nullptr) << text;
+
     // Comments and CDATA sections may hold a bare '&'.
     EXPECT_NE (UntrustedXml::parse ("<a><!-- a & b --><![CDATA[x & y]]></a>"), nullptr);
 
