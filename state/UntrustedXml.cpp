@@ -163,6 +163,20 @@ bool endsInOpenHexReference (const char* text, size_t size)
     return i >= 3 && (text[i - 1] == 'x' || text[i - 1] == 'X') && text[i - 2] == '#' && text[i - 3] == '&';
 }
 
+/** Whether an '&' stands right before a '<' anywhere, comments and CDATA sections included.
+    JUCE's parser takes "&<...;" for an unknown entity and parses its name again as elements, in a
+    string of its own, where an open hexadecimal reference at the end makes it step past that
+    string's end. The scan above can miss such an '&': it skips what it takes for a CDATA section
+    or comment, and an opener inside a declaration or attribute value is none to the parser. */
+bool hasReferenceOpeningATag (const char* text, size_t size)
+{
+    for (const auto* p = text;
+         (p = static_cast<const char*> (std::memchr (p, '&', size - (size_t)(p - text)))) != nullptr; ++p)
+        if ((size_t)(p - text) + 1 < size && p[1] == '<')
+            return true;
+    return false;
+}
+
 } // namespace
 
 bool nestsDeeperThan (const char* text, size_t size, int maxDepth)
@@ -234,6 +248,7 @@ std::unique_ptr<juce::XmlElement> parse (const juce::String& text)
     if (!isWellFormedUtf8 (text.toRawUTF8(), numBytes) ||
         nestsDeeperThan (text.toRawUTF8(), numBytes, kMaxDepth) ||
         hasMalformedReference (text.toRawUTF8(), numBytes) || endsInOpenHexReference (utf8, numBytes) ||
+        hasReferenceOpeningATag (utf8, numBytes) ||
         hasProcessingInstructionBeyondDeclaration (text.toRawUTF8()))
         return nullptr;
 

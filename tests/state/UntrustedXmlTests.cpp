@@ -54,6 +54,13 @@ TEST (UntrustedXml, TextWithABrokenReferenceIsRefused)
     for (const auto* text : { "<STATE x=\"<![CDATA[\">&#x", "<STATE x=\"<!--\">&#X4a", "<a><![CDATA[&#x" })
         EXPECT_EQ (UntrustedXml::parse (text), nullptr) << text;
 
+    // Found by fuzzing presets: a CDATA opener inside the XML declaration hid "&<b>&#x4;", which
+    // the parser reads as an entity named "<b>&#x4" and parses again as elements, stepping past
+    // the end of that name at its open reference.
+    for (const auto* text :
+         { "<?xml version=\"1.0<![CDATA[\"?><a>&<b>&#x4;</a>", "<a><!--&<b>-->&<b/>;</a>" })
+        EXPECT_EQ (UntrustedXml::parse (text), nullptr) << text;
+
     // Comments and CDATA sections may hold a bare '&'.
     EXPECT_NE (UntrustedXml::parse ("<a><!-- a & b --><![CDATA[x & y]]></a>"), nullptr);
 
