@@ -26,5 +26,11 @@ if(VORTELL_BUILD_FUZZERS)
         message(FATAL_ERROR "VORTELL_BUILD_FUZZERS needs clang (-DCMAKE_CXX_COMPILER=clang++)")
     endif()
     # Coverage feedback for the fuzzers must cover the library they drive, not only their own code.
-    target_compile_options(vortell_options INTERFACE -fsanitize=fuzzer-no-link)
+    target_compile_options(vortell_options INTERFACE -fsanitize=fuzzer-no-link
+        -fsanitize-coverage-ignorelist=${CMAKE_SOURCE_DIR}/tests/fuzz/coverage-ignorelist.txt)
+    # JUCE keeps its edge coverage, which steers inputs through its XML parser, but not the
+    # comparison tracing: in its string and pool code that tracing cost more than half of every
+    # state load, and the tokens it would find are in the fuzzers' dictionaries.
+    file(GLOB juce_module_units "${JUCE_MODULES_DIR}/*/*.cpp")
+    set_property(SOURCE ${juce_module_units} APPEND PROPERTY COMPILE_OPTIONS -fno-sanitize-coverage=trace-cmp)
 endif()

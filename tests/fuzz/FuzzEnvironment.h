@@ -44,6 +44,11 @@ public:
             fail ("cannot write the input to the scratch folder");
     }
 
+    /** Drops the names only the last input used from JUCE's string pool. Every attribute name a
+        document brings in is pooled and stays until the pool's sweep half a minute later, so
+        each lookup in a fuzzing run would otherwise search past thousands of invented names. */
+    static void forgetPooledNames() { juce::StringPool::getGlobalPool().garbageCollect(); }
+
     /** Whether a check that runs each input twice is asked for (VORTELL_FUZZ_CHECK_RESET set). */
     static bool checksReset() { return std::getenv ("VORTELL_FUZZ_CHECK_RESET") != nullptr; }
 

@@ -69,5 +69,6 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         (t.manager.get_preset_display_name (false) != "Fuzz" || t.manager.get_preset_folder() != "User"))
         FuzzEnvironment::fail ("a loaded preset is not the current preset");
     (void)t.manager.load_preset_metadata ("User", "Fuzz");
+    FuzzEnvironment::forgetPooledNames();
     return 0;
 }

@@ -181,6 +181,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     auto& t = target();
     const auto first = t.run (data, size);
+    FuzzEnvironment::forgetPooledNames();
 
     if (FuzzEnvironment::checksReset())
     {

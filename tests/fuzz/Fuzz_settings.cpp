@@ -81,5 +81,6 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     else
         favourites.erase (kKey);
     checkRewritten (t, favourites, saveEq);
+    FuzzEnvironment::forgetPooledNames();
     return 0;
 }
