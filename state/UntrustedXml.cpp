@@ -2,21 +2,12 @@
 
 #include <cctype>
 #include <cstring>
+#include <string_view>
 
 namespace UntrustedXml
 {
 namespace
 {
-/** Index just past the first occurrence of `terminator` at or after `from`, or `size`. */
-size_t skipPast (const char* text, size_t size, size_t from, const char* terminator)
-{
-    const auto length = std::strlen (terminator);
-    for (size_t i = from; i + length <= size; ++i)
-        if (text[i] == terminator[0] && std::memcmp (text + i, terminator, length) == 0)
-            return i + length;
-    return size;
-}
-
 /** Whether a "<!" in `text` starts `keyword` in any letter case. Only the "<!" bytes are visited,
     which spares a state's whole text the case-insensitive search that this replaces. */
 bool hasDeclarationIgnoringCase (const char* text, size_t size, const char* keyword)
@@ -131,107 +122,262 @@ bool isWellFormedReference (const char* text, size_t size, size_t at)
     return digits > 0 && digits <= (hex ? 8u : 12u) && j < size && text[j] == ';';
 }
 
-/** Whether an '&' outside comments and CDATA sections starts anything but a well-formed reference.
-    Such text is not well-formed XML, and JUCE's parser, given a broken or unterminated reference,
-    steps past the end of the text. The plug-in's own files never contain one. */
+/** Whether any '&' starts anything but a well-formed reference, comments and CDATA sections
+    included. JUCE's parser steps past the end of the text at a broken or unterminated one, reads
+    "&<...;" as an entity whose name it parses again as elements, and lets an unknown entity run
+    to the next ';' across quotes and tags; where a scan sees a comment or CDATA section in
+    malformed text need not be where the parser does (an opener inside a declaration or attribute
+    value). The plug-in's own files have no comment or CDATA section, and escape every '&'. */
 bool hasMalformedReference (const char* text, size_t size)
-{
-    size_t i = 0;
-    while (i < size)
-    {
-        if (startsWith (text, size, i, "<!--"))
-            i = skipPast (text, size, i + 4, "-->");
-        else if (startsWith (text, size, i, "<![CDATA["))
-            i = skipPast (text, size, i + 9, "]]>");
-        else if (text[i] == '&' && !isWellFormedReference (text, size, i))
-            return true;
-        else
-            ++i;
-    }
-    return false;
-}
-
-/** Whether the text ends inside a hexadecimal character reference ("&#x", hex digits, the end).
-    JUCE's parser then steps past the end of the text wherever that reference stands: inside what
-    looks like a comment or CDATA section to the scan above too, since the two parsers need not
-    agree on where those begin within malformed text. */
-bool endsInOpenHexReference (const char* text, size_t size)
-{
-    auto i = size;
-    while (i > 0 && std::isxdigit (static_cast<unsigned char> (text[i - 1])) != 0)
-        --i;
-    return i >= 3 && (text[i - 1] == 'x' || text[i - 1] == 'X') && text[i - 2] == '#' && text[i - 3] == '&';
-}
-
-/** Whether an '&' stands right before a '<' anywhere, comments and CDATA sections included.
-    JUCE's parser takes "&<...;" for an unknown entity and parses its name again as elements, in a
-    string of its own, where an open hexadecimal reference at the end makes it step past that
-    string's end. The scan above can miss such an '&': it skips what it takes for a CDATA section
-    or comment, and an opener inside a declaration or attribute value is none to the parser. */
-bool hasReferenceOpeningATag (const char* text, size_t size)
 {
     for (const auto* p = text;
          (p = static_cast<const char*> (std::memchr (p, '&', size - (size_t)(p - text)))) != nullptr; ++p)
-        if ((size_t)(p - text) + 1 < size && p[1] == '<')
+        if (!isWellFormedReference (text, size, (size_t)(p - text)))
             return true;
     return false;
 }
+
+bool isXmlSpace (char c)
+{
+    return c == ' ' || (c >= 9 && c <= 13);
+}
+
+/** The ASCII characters JUCE's parser takes into tag and attribute names. */
+bool isNameChar (char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '-' || c == '.' || c == ':';
+}
+
+/** Follows JUCE's XML parser through a text, step for step as far as nesting goes, and reports
+    whether it would open elements deeper than a limit. The parser recurses once per level and
+    carries on after most errors, so a lexical count that reads quotes, comments or broken tags
+    otherwise than it does can let a document through that nests deep enough to exhaust the
+    stack. Expects the references to be well-formed (`hasMalformedReference`): each '&' then ends
+    at the ';' right after it, as it does in the parser. */
+class NestingFollower
+{
+public:
+    NestingFollower (const char* t, size_t n, int limit) : text (t), size (n), maxDepth (limit) {}
+
+    bool exceeds()
+    {
+        skipSpace();
+        if (!stopped && at (i) == '<')
+            readElement (0);
+        return tooDeep;
+    }
+
+private:
+    const char* text;
+    size_t size;
+    int maxDepth;
+    size_t i = 0;
+    bool stopped = false; // out of text, too deep or past what the scan can follow
+    bool tooDeep = false;
+
+    /** The parser's text ends at the first zero. */
+    char at (size_t k) const { return k < size ? text[k] : 0; }
+
+    size_t find (const char* what, size_t from) const
+    {
+        const auto found = std::string_view (text, size).find (what, from);
+        return found == std::string_view::npos ? size : found;
+    }
+
+    /** Skips white space, comments and processing instructions, which the parser also passes
+        over between a tag's attributes. */
+    void skipSpace()
+    {
+        for (;;)
+        {
+            while (isXmlSpace (at (i)))
+                ++i;
+            if (at (i) == 0)
+            {
+                stopped = true;
+                return;
+            }
+            if (at (i) != '<')
+                return;
+
+            const bool comment = at (i + 1) == '!' && at (i + 2) == '-' && at (i + 3) == '-';
+            if (!comment && at (i + 1) != '?')
+                return;
+            const auto end = comment ? find ("-->", i + 4) : find ("?>", i + 2);
+            if (end >= size)
+            {
+                stopped = true;
+                return;
+            }
+            i = end + (comment ? 3 : 2);
+        }
+    }
+
+    /** Gives up on the text: a byte outside ASCII where the parser reads a name is a letter or
+        not by locale, so a text that has one there is refused rather than guessed at. */
+    bool refuse()
+    {
+        stopped = tooDeep = true;
+        return true;
+    }
+
+    static bool outsideAscii (char c) { return static_cast<unsigned char> (c) >= 0x80; }
+
+    /** Passes a name; false when it ends at a byte outside ASCII (the text is then refused). */
+    bool skipName()
+    {
+        while (isNameChar (at (i)))
+            ++i;
+        return !outsideAscii (at (i)) || !refuse();
+    }
+
+    /** At a '<' in content; false where the parser returns no element, which ends the parent. */
+    bool readElement (int depth)
+    {
+        ++i;
+        if (!isNameChar (at (i)))
+        {
+            // The parser allows white space between the '<' and the name.
+            if (outsideAscii (at (i)))
+                return refuse();
+            skipSpace();
+            if (stopped)
+                return true;
+            if (outsideAscii (at (i)))
+                return refuse();
+            if (!isNameChar (at (i)))
+                return false;
+        }
+        if (!skipName())
+            return true;
+
+        for (;;)
+        {
+            skipSpace();
+            if (stopped)
+                return true;
+            const auto c = at (i);
+            if (c == '/' && at (i + 1) == '>')
+            {
+                i += 2;
+                return true;
+            }
+            if (c == '>')
+            {
+                ++i;
+                readChildren (depth + 1);
+                return true;
+            }
+
+            // An attribute, name="value" or name='value'. Anything else here ends the element
+            // without children, and the parser reads on from this point as the parent's content.
+            if (outsideAscii (c))
+                return refuse();
+            if (!isNameChar (c) || !skipName())
+                return true;
+            skipSpace();
+            if (stopped || at (i) != '=')
+                return true;
+            ++i;
+            skipSpace();
+            const auto quote = at (i);
+            if (stopped || (quote != '"' && quote != '\''))
+                return true;
+            // A well-formed reference holds no quote, so the value ends at the next one.
+            const auto* close = std::memchr (text + i + 1, quote, size - i - 1);
+            if (close == nullptr)
+            {
+                stopped = true;
+                return true;
+            }
+            i = (size_t)(static_cast<const char*> (close) - text) + 1;
+        }
+    }
+
+    void readChildren (int depth)
+    {
+        if (depth > maxDepth)
+        {
+            stopped = tooDeep = true;
+            return;
+        }
+
+        for (;;)
+        {
+            const auto beforeSpace = i;
+            skipSpace();
+            if (stopped)
+                return;
+
+            if (at (i) == '<')
+            {
+                if (at (i + 1) == '/')
+                {
+                    // A closing tag ends the element whatever its name; without a '>' every
+                    // element open ends at it.
+                    const auto* close = std::memchr (text + i, '>', size - i);
+                    if (close == nullptr)
+                    {
+                        stopped = true;
+                        return;
+                    }
+                    i = (size_t)(static_cast<const char*> (close) - text) + 1;
+                    return;
+                }
+                if (std::string_view (text + i, size - i).substr (0, 9) == "<![CDATA[")
+                {
+                    const auto end = find ("]]>", i + 9);
+                    if (end >= size)
+                    {
+                        stopped = true;
+                        return;
+                    }
+                    i = end + 3;
+                    continue;
+                }
+                if (!readElement (depth) || stopped)
+                    return;
+                continue;
+            }
+
+            // Text up to the next tag; comments within it are passed over, references end at
+            // their ';'.
+            i = beforeSpace;
+            for (;;)
+            {
+                const auto c = at (i);
+                if (c == 0)
+                {
+                    stopped = true;
+                    return;
+                }
+                if (c == '<')
+                {
+                    if (at (i + 1) != '!' || at (i + 2) != '-' || at (i + 3) != '-')
+                        break;
+                    const auto end = find ("-->", i + 4);
+                    if (end >= size)
+                    {
+                        stopped = true;
+                        return;
+                    }
+                    i = end + 3;
+                }
+                else if (c == '&')
+                    i = find (";", i) + 1;
+                else
+                    ++i;
+            }
+        }
+    }
+};
 
 } // namespace
 
 bool nestsDeeperThan (const char* text, size_t size, int maxDepth)
 {
-    int depth = 0;
-    size_t i = 0;
-
-    while (i < size)
-    {
-        if (text[i] != '<')
-        {
-            ++i;
-            continue;
-        }
-
-        if (startsWith (text, size, i, "<?"))
-            i = skipPast (text, size, i + 2, "?>");
-        else if (startsWith (text, size, i, "<!--"))
-            i = skipPast (text, size, i + 4, "-->");
-        else if (startsWith (text, size, i, "<![CDATA["))
-            i = skipPast (text, size, i + 9, "]]>");
-        else if (startsWith (text, size, i, "<!"))
-            i = skipPast (text, size, i + 2, ">");
-        else if (startsWith (text, size, i, "</"))
-        {
-            --depth;
-            i = skipPast (text, size, i + 2, ">");
-        }
-        else
-        {
-            // An opening tag: find its end outside quoted attribute values.
-            char quote = 0;
-            size_t j = i + 1;
-            for (; j < size; ++j)
-            {
-                const char c = text[j];
-                if (quote != 0)
-                {
-                    if (c == quote)
-                        quote = 0;
-                }
-                else if (c == '"' || c == '\'')
-                    quote = c;
-                else if (c == '>')
-                    break;
-            }
-
-            const bool selfClosing = j < size && j > i + 1 && text[j - 1] == '/';
-            if (!selfClosing && ++depth > maxDepth)
-                return true;
-            i = j + 1;
-        }
-    }
-
-    return false;
+    return NestingFollower (text, size, maxDepth).exceeds();
 }
 
 std::unique_ptr<juce::XmlElement> parse (const juce::String& text)
@@ -245,11 +391,9 @@ std::unique_ptr<juce::XmlElement> parse (const juce::String& text)
         hasDeclarationIgnoringCase (utf8, numBytes, "<!ENTITY"))
         return nullptr;
 
-    if (!isWellFormedUtf8 (text.toRawUTF8(), numBytes) ||
-        nestsDeeperThan (text.toRawUTF8(), numBytes, kMaxDepth) ||
-        hasMalformedReference (text.toRawUTF8(), numBytes) || endsInOpenHexReference (utf8, numBytes) ||
-        hasReferenceOpeningATag (utf8, numBytes) ||
-        hasProcessingInstructionBeyondDeclaration (text.toRawUTF8()))
+    // The references are checked before the nesting, which relies on them.
+    if (!isWellFormedUtf8 (utf8, numBytes) || hasMalformedReference (utf8, numBytes) ||
+        nestsDeeperThan (utf8, numBytes, kMaxDepth) || hasProcessingInstructionBeyondDeclaration (utf8))
         return nullptr;
 
     // Built from text, the document has no input source, so nothing outside the text is ever read.

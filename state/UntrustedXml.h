@@ -17,12 +17,14 @@ constexpr size_t kMaxBytes = 1u << 20;
 constexpr int kMaxDepth = 32;
 
 /** The root element of `text`, or null when the text is too long, is not well-formed UTF-8
-    (overlong forms included), declares a DOCTYPE or ENTITY,
-    nests deeper than kMaxDepth, ends inside a character reference ("&#x4"), holds a processing
-    instruction other than a leading XML declaration or is not well-formed. */
+    (overlong forms included), declares a DOCTYPE or ENTITY, nests deeper than kMaxDepth, has an
+    '&' anywhere (comments and CDATA sections too) that does not start a well-formed reference,
+    holds a processing instruction other than a leading XML declaration or is not well-formed. */
 std::unique_ptr<juce::XmlElement> parse (const juce::String& text);
 
-/** Whether the element nesting of `text` goes deeper than `maxDepth` (a lexical scan, no parse). */
+/** Whether JUCE's parser would nest elements of `text` deeper than `maxDepth`, followed without
+    a parse; also true where that cannot be told (a byte outside ASCII where a name is read). Meant
+    for text whose references are well-formed, as `parse` checks first. */
 bool nestsDeeperThan (const char* utf8, size_t numBytes, int maxDepth);
 
 /** The content of a regular file of at most kMaxBytes as text; false for a directory, a missing

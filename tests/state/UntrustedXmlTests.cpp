@@ -18,6 +18,15 @@ TEST (UntrustedXml, NestingDepthIsMeasuredOnTagsOnly)
         {"<?xml version=\"1.0\"?><!-- <a><a><a> --><a><![CDATA[<b><b><b>]]></a>", 1, false},
         {"<a><b></b><b></b><b></b></a>", 2, false},
         {"<a><b><c>", 2, true},
+        // As the parser reads them: a value is quoted only right after '=', and anything else there
+        // ends the element; comments and processing instructions may stand between attributes.
+        {"<r><a x=&amp;\"<b><b><b>\"/></r>", 2, true},
+        {"<r><a x = \"<b><b><b>\"/></r>", 2, false},
+        {"<r><a <!-- > --> x=<?'?>'<b><b>'/></r>", 2, false},
+        {"<r><a \"<b><b>\"><b><b></b></b></a></r>", 2, true},
+        {"<a></b><b><b></b></b></a>", 2, false},
+        {"<a>x<!-- <b> --><b><![CDATA[<c><c>]]><c/></b></a>", 2, false},
+        {"<r>\xc3\xa9<a \xc3\xa9=\"1\"/></r>", 2, true}, // a name outside ASCII cannot be followed
     };
     for (const auto& c : cases)
         EXPECT_EQ (UntrustedXml::nestsDeeperThan (c.text, std::strlen (c.text), c.maxDepth), c.tooDeep)
@@ -61,8 +70,10 @@ TEST (UntrustedXml, TextWithABrokenReferenceIsRefused)
          { "<?xml version=\"1.0<![CDATA[\"?><a>&<b>&#x4;</a>", "<a><!--&<b>-->&<b/>;</a>" })
         EXPECT_EQ (UntrustedXml::parse (text), nullptr) << text;
 
-    // Comments and CDATA sections may hold a bare '&'.
-    EXPECT_NE (UntrustedXml::parse ("<a><!-- a & b --><![CDATA[x & y]]></a>"), nullptr);
+    // Nor comments or CDATA sections, whose place the parser need not see where a scan does.
+    for (const auto* text : { "<a><!-- a & b --></a>", "<a><![CDATA[x & y]]></a>" })
+        EXPECT_EQ (UntrustedXml::parse (text), nullptr) << text;
+    EXPECT_NE (UntrustedXml::parse ("<a><!-- a &amp; b --><![CDATA[x &#38; y]]></a>"), nullptr);
 
     const auto element = UntrustedXml::parse ("<a b=\"&#x41;&#66;\">&#x43;</a>");
     ASSERT_NE (element, nullptr);
@@ -108,4 +119,14 @@ TEST (UntrustedXml, FilesAreReadOnlyWhenSmallRegularFiles)
     EXPECT_FALSE (UntrustedXml::readTextFile (folder.getChildFile ("missing.xml"), text));
     EXPECT_EQ (UntrustedXml::parseFile (juce::File ("/dev/zero")), nullptr);
     folder.deleteRecursively();
+}
+
+// Found by fuzzing settings.xml: after `x=` without a quote the parser ends the element and reads
+// on as content, where the scan still saw a quoted value. Tags hidden that way were nested by the
+// parser one call deeper each, until the stack ran out; a lighter case let through a document
+// whose rewritten settings file the plug-in then refused.
+TEST (UntrustedXml, NestingIsCountedAsTheParserNestsWhateverTheQuotes)
+{
+    const auto text = "<r><a x=&amp;\"" + juce::String::repeatedString ("<b>", 200000) + "\"/></r>";
+    EXPECT_EQ (UntrustedXml::parse (text), nullptr);
 }
