@@ -214,8 +214,8 @@ private:
         }
     }
 
-    /** Gives up on the text: a byte outside ASCII where the parser reads a name is a letter or
-        not by locale, so a text that has one there is refused rather than guessed at. */
+    /** Gives up on the text: where the parser would never return, or where a byte outside ASCII
+        stands in a name (a letter or not by locale), the text is refused rather than guessed at. */
     bool refuse()
     {
         stopped = tooDeep = true;
@@ -354,6 +354,14 @@ private:
                 }
                 if (c == '<')
                 {
+                    // A processing instruction followed by text: the parser passes over it, finds
+                    // text, steps back to read it as text, stops at the '<' and starts again,
+                    // for ever.
+                    if (i == beforeSpace && at (i + 1) == '?')
+                    {
+                        refuse();
+                        return;
+                    }
                     if (at (i + 1) != '!' || at (i + 2) != '-' || at (i + 3) != '-')
                         break;
                     const auto end = find ("-->", i + 4);
@@ -392,8 +400,8 @@ std::unique_ptr<juce::XmlElement> parse (const juce::String& text)
         return nullptr;
 
     // The references are checked before the nesting, which relies on them.
-    if (!isWellFormedUtf8 (utf8, numBytes) || hasMalformedReference (utf8, numBytes) ||
-        nestsDeeperThan (utf8, numBytes, kMaxDepth) || hasProcessingInstructionBeyondDeclaration (utf8))
+    if (!isWellFormedUtf8 (utf8, numBytes) || hasProcessingInstructionBeyondDeclaration (utf8) ||
+        hasMalformedReference (utf8, numBytes) || nestsDeeperThan (utf8, numBytes, kMaxDepth))
         return nullptr;
 
     // Built from text, the document has no input source, so nothing outside the text is ever read.

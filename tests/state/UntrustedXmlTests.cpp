@@ -27,6 +27,7 @@ TEST (UntrustedXml, NestingDepthIsMeasuredOnTagsOnly)
         {"<a></b><b><b></b></b></a>", 2, false},
         {"<a>x<!-- <b> --><b><![CDATA[<c><c>]]><c/></b></a>", 2, false},
         {"<r>\xc3\xa9<a \xc3\xa9=\"1\"/></r>", 2, true}, // a name outside ASCII cannot be followed
+        {"<a> <?p?>x</a>", 2, true},                          // the parser would never return
     };
     for (const auto& c : cases)
         EXPECT_EQ (UntrustedXml::nestsDeeperThan (c.text, std::strlen (c.text), c.maxDepth), c.tooDeep)
