@@ -25,12 +25,12 @@ if(VORTELL_BUILD_FUZZERS)
     if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
         message(FATAL_ERROR "VORTELL_BUILD_FUZZERS needs clang (-DCMAKE_CXX_COMPILER=clang++)")
     endif()
-    # Coverage feedback for the fuzzers must cover the library they drive, not only their own code.
+    # Coverage feedback for the fuzzers must cover the library they drive, not only their own code,
+    # but not where it only costs time (the ignore list says where and why). JUCE keeps its edge
+    # coverage, which steers inputs through its XML parser, without the comparison tracing: the
+    # tokens that would find are in the fuzzers' dictionaries.
     target_compile_options(vortell_options INTERFACE -fsanitize=fuzzer-no-link
         -fsanitize-coverage-ignorelist=${CMAKE_SOURCE_DIR}/tests/fuzz/coverage-ignorelist.txt)
-    # JUCE keeps its edge coverage, which steers inputs through its XML parser, but not the
-    # comparison tracing: in its string and pool code that tracing cost more than half of every
-    # state load, and the tokens it would find are in the fuzzers' dictionaries.
     file(GLOB juce_module_units "${JUCE_MODULES_DIR}/*/*.cpp")
     set_property(SOURCE ${juce_module_units} APPEND PROPERTY COMPILE_OPTIONS -fno-sanitize-coverage=trace-cmp)
 endif()
