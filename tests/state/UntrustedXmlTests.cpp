@@ -71,7 +71,8 @@ TEST (UntrustedXml, TextWithABrokenReferenceIsRefused)
          { "<?xml version=\"1.0<![CDATA[\"?><a>&<b>&#x4;</a>", "<a><!--&<b>-->&<b/>;</a>" })
         EXPECT_EQ (UntrustedXml::parse (text), nullptr) << text;
 
-    // Nor comments or CDATA sections, whose place the parser need not see where a scan does.
+    // A bare '&' is refused inside comments and CDATA sections too: in malformed text the parser
+    // need not see them where a scan does.
     for (const auto* text : { "<a><!-- a & b --></a>", "<a><![CDATA[x & y]]></a>" })
         EXPECT_EQ (UntrustedXml::parse (text), nullptr) << text;
     EXPECT_NE (UntrustedXml::parse ("<a><!-- a &amp; b --><![CDATA[x &#38; y]]></a>"), nullptr);
