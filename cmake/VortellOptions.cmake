@@ -29,8 +29,10 @@ if(VORTELL_BUILD_FUZZERS)
     # but not where it only costs time (the ignore list says where and why). JUCE keeps its edge
     # coverage, which steers inputs through its XML parser, without the comparison tracing: the
     # tokens that would find are in the fuzzers' dictionaries.
+    configure_file(${CMAKE_SOURCE_DIR}/tests/fuzz/coverage-ignorelist.txt.in
+                   ${CMAKE_BINARY_DIR}/coverage-ignorelist.txt @ONLY)
     target_compile_options(vortell_options INTERFACE -fsanitize=fuzzer-no-link
-        -fsanitize-coverage-ignorelist=${CMAKE_SOURCE_DIR}/tests/fuzz/coverage-ignorelist.txt)
+        -fsanitize-coverage-ignorelist=${CMAKE_BINARY_DIR}/coverage-ignorelist.txt)
     file(GLOB juce_module_units "${JUCE_MODULES_DIR}/*/*.cpp")
     set_property(SOURCE ${juce_module_units} APPEND PROPERTY COMPILE_OPTIONS -fno-sanitize-coverage=trace-cmp)
 endif()
