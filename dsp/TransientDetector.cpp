@@ -9,11 +9,25 @@
 
 using namespace detector_math;
 
-TransientDetector::TransientDetector (double rate)
-    : sampleRate ((float)(std::isfinite (rate) && rate > 0.0 ? rate : 44100.0))
+namespace
+{
+/** The rate a detector runs at: a meaningless one falls back to 44.1 kHz. */
+float usableRate (double rate)
+{
+    return (float)(std::isfinite (rate) && rate > 0.0 ? rate : 44100.0);
+}
+
+/** The largest lookahead, 100 ms, in samples at a detector's rate. */
+int maxLookaheadAt (float rate)
+{
+    return (int)std::lround (0.1 * (double)rate);
+}
+} // namespace
+
+TransientDetector::TransientDetector (double rate) : sampleRate (usableRate (rate))
 {
     // Room for the largest lookahead (100 ms) at this rate, so no lookahead change allocates.
-    maxLookaheadSamples = (int)std::lround (0.1 * (double)sampleRate);
+    maxLookaheadSamples = maxLookaheadAt (sampleRate);
     const int ringCapacity = std::max (20000, maxLookaheadSamples + 1);
     hardRing.reserve ((size_t)ringCapacity);
     softRing.reserve ((size_t)ringCapacity);
@@ -63,11 +77,16 @@ void TransientDetector::setDetectionLevelSource (std::unique_ptr<DetectionLevelS
     levelSource = std::move (source);
 }
 
+int TransientDetector::lookaheadSamplesFor (float ms, double rate)
+{
+    const float sr = usableRate (rate);
+    const float m = std::isfinite (ms) ? std::clamp (ms, 0.0f, 100.0f) : 0.0f;
+    return std::min ((int)std::lround ((double)m * 0.001 * (double)sr), maxLookaheadAt (sr));
+}
+
 void TransientDetector::setLookahead (float ms)
 {
-    const float m = std::isfinite (ms) ? std::clamp (ms, 0.0f, 100.0f) : 0.0f;
-    const int newL =
-        std::min ((int)std::lround ((double)m * 0.001 * (double)sampleRate), maxLookaheadSamples);
+    const int newL = lookaheadSamplesFor (ms, sampleRate);
     if (newL == lookaheadSamples)
         return;
 
@@ -193,7 +212,7 @@ TransientDetector::BlockLevels TransientDetector::beginBlock (const float* snaps
     const float rawLookahead = snapshot[pidx::TD_LOOKAHEAD];
     const float lookaheadMs = std::isfinite (rawLookahead) ? std::clamp (rawLookahead, 0.0f, 100.0f)
                                                            : param_defaults[pidx::TD_LOOKAHEAD];
-    if ((int)std::lround ((double)lookaheadMs * 0.001 * (double)sampleRate) != lookaheadSamples)
+    if (lookaheadSamplesFor (lookaheadMs, sampleRate) != lookaheadSamples)
         setLookahead (lookaheadMs);
 
     return {thresholdA, thresholdB, thresholdA * sensA, thresholdB * sensB};

@@ -32,6 +32,10 @@ public:
     /** Sets the lookahead from a time in ms (clamped to 0–100); a change clears the rings. */
     void setLookahead (float ms);
 
+    /** The lookahead in samples that a detector built for `sampleRate` takes from a time in ms:
+        the processor reports it as latency before the first block, so it must match exactly. */
+    static int lookaheadSamplesFor (float ms, double sampleRate);
+
     /** Computes the sample-rate-dependent constants of the Sustained and Adaptive classifiers. */
     void prepare();
 

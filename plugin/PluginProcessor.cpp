@@ -143,6 +143,13 @@ void PluginProcessor::prepareToPlay (double sampleRate, int maximumExpectedSampl
     firstCompressor = std::make_unique<SidechainCompressor> ((float)sampleRate);
     secondCompressor = std::make_unique<SidechainCompressor> ((float)sampleRate);
 
+    // Hosts that read the latency once, when they activate the plug-in (an offline bounce, a
+    // freeze), must get the delay of the very first block, not the one reported after audio ran.
+    const auto lookaheadMs = sanitiseParameterValue (
+        pidx::TD_LOOKAHEAD, stateManager->param_values[pidx::TD_LOOKAHEAD]->load (std::memory_order_relaxed));
+    noteLatency (TransientDetector::lookaheadSamplesFor (lookaheadMs, sampleRate));
+    publishLatency();
+
     if (!rateChanged)
     {
         // Same rate: all running state stays. What depends on the block size or the channel count

@@ -54,8 +54,9 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
-    /** Message thread: tells the host the latest lookahead when it differs from what the host
-        was last told. A timer calls it; the audio thread only writes `reportedLatency`. */
+    /** Off the audio thread: tells the host the latest lookahead when it differs from what the
+        host was last told. prepareToPlay and a message-thread timer call it; the audio thread
+        only writes `reportedLatency`. */
     void publishLatency();
 
     /** Message thread: moves every queued visualizer entry into the vectors, oldest first. */
@@ -72,7 +73,8 @@ public:
         or 120 BPM when the host gives none or a meaningless one. */
     double getEffectsTempo() const noexcept { return effectsTempo; }
 
-    /** The lookahead delay used by the last block, −1 before the first. */
+    /** The lookahead delay of the last block, or the one prepareToPlay expects the first block
+        to use; −1 before the first prepareToPlay. */
     int getCurrentLatency() const noexcept { return currentLatency; }
 
     /** The transient detector, once prepared; for tests and the interface to read. */

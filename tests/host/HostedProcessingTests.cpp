@@ -51,6 +51,25 @@ TEST (HostedPlugin, ProcessesAudioAndReportsTheLookaheadAsLatency)
     instance->releaseResources();
 }
 
+TEST (HostedPlugin, TheLv2LatencyPortCarriesTheLookaheadFromTheFirstBlock)
+{
+    // Hosts that compensate once (an offline bounce, a freeze) may read the latency right after
+    // the first block: the 10 ms lookahead, 480 samples at 48 kHz, must be there already, with no
+    // message loop run in between. (A VST3 host asks the processor itself after activation;
+    // JUCE's own VST3 host only learns it through its message loop, so the processor tests cover
+    // that path.)
+    auto lv2 = loadBuiltLv2 (48000.0, 512);
+    ASSERT_NE (lv2, nullptr);
+    lv2->prepareToPlay (48000.0, 512);
+    juce::AudioBuffer<float> buffer (
+        std::max (lv2->getTotalNumInputChannels(), lv2->getTotalNumOutputChannels()), 512);
+    buffer.clear();
+    juce::MidiBuffer midi;
+    lv2->processBlock (buffer, midi);
+    EXPECT_EQ (lv2->getLatencySamples(), 480);
+    lv2->releaseResources();
+}
+
 TEST (HostedPlugin, StateSurvivesASaveAndRestoreIntoASecondInstance)
 {
     auto first = loadBuiltVst3();

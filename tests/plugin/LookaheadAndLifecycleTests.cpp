@@ -64,10 +64,45 @@ TEST (LookaheadDelay, PreparingNeverShrinksAndGrowingClears)
     EXPECT_EQ (delay.getRingLength(), 10624);
 }
 
+TEST (Latency, PrepareToPlayReportsTheDelayOfTheFirstBlock)
+{
+    // A host that reads the latency right after activation must get the delay the first block
+    // applies, with no message loop run in between.
+    for (const auto rate : {44100.0, 48000.0, 96000.0})
+        for (const auto lookaheadMs : {0.0f, 1.0f, 10.0f, 20.0f})
+        {
+            SCOPED_TRACE (testing::Message() << rate << " Hz, " << lookaheadMs << " ms");
+            auto p = std::make_unique<PluginProcessor>();
+            setLayout (*p, 2, false);
+            setParameter (*p, pidx::TD_LOOKAHEAD, lookaheadMs);
+            detectNothing (*p);
+            p->setRateAndBufferSizeDetails (rate, 4096);
+            p->prepareToPlay (rate, 4096);
+
+            const auto latency = p->getLatencySamples();
+            EXPECT_EQ (latency, (int)std::lround (lookaheadMs * 0.001 * rate));
+            EXPECT_EQ (p->reportedLatency.load(), latency);
+
+            constexpr int kClick = 100; // past the input fade-in
+            auto input = constant (2, 4096, 0.0f);
+            input[0][kClick] = input[1][kClick] = 1.0f;
+            const auto out = run (*p, input, 4096);
+            auto expected = std::vector<float> (4096, 0.0f);
+            expected[(size_t)(kClick + latency)] = 1.0f;
+            EXPECT_LT (maxDifference (out[0], expected), 1e-6f);
+            EXPECT_EQ (p->getCurrentLatency(), latency);
+        }
+
+    // A new rate is reported at once as well.
+    auto p = makeProcessor (512, 44100.0);
+    p->prepareToPlay (96000.0, 512);
+    EXPECT_EQ (p->getLatencySamples(), 960);
+}
+
 TEST (Latency, TheReportedLatencyFollowsTheLookahead)
 {
     auto p = makeProcessor (256);
-    EXPECT_EQ (p->getCurrentLatency(), -1);
+    EXPECT_EQ (p->getCurrentLatency(), 480);
 
     struct Step
     {
@@ -115,12 +150,13 @@ TEST (Lifecycle, HostBypassDelaysByTheLastLatencyAtUnityAndSilencesTheExtraBuses
     auto p = makeProcessor (512, 48000.0, 2, true);
     setParameter (*p, pidx::GLOBAL_INPUT_GAIN, 9.0f);
 
-    // Before any block there is no latency yet: the input passes undelayed.
+    // Before any block the latency prepareToPlay reported already holds.
     auto input = noise (2, 512);
     auto out = run (*p, input, 512, 0, true);
-    EXPECT_EQ (out[0], input[0]);
+    for (int i = 0; i < 512; ++i)
+        ASSERT_EQ (out[0][(size_t)i], i < 480 ? 0.0f : input[0][(size_t)i - 480]) << i;
 
-    run (*p, noise (2, 1024, 5), 512); // reports 480
+    run (*p, noise (2, 1024, 5), 512);
     input = noise (10, 3000, 9);
     out = run (*p, input, 1500, 0, true); // longer than twice the prepared size
     for (int i = 480; i < 3000; ++i)
