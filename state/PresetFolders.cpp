@@ -56,7 +56,14 @@ std::vector<Entry> walk (const juce::File& root, const juce::String& extension)
     return entries;
 }
 
-int groupOf (const juce::String& path)
+int navigationGroupOf (const juce::String& path)
+{
+    if (path.startsWithIgnoreCase ("Factory"))
+        return 0;
+    return path.equalsIgnoreCase ("User") ? 2 : 1;
+}
+
+int browserGroupOf (const juce::String& path)
 {
     if (path.startsWithIgnoreCase ("Factory"))
         return 0;

@@ -22,7 +22,13 @@ struct Entry
     an ancestor (a loop) or a second link to a folder already seen is skipped. */
 std::vector<Entry> walk (const juce::File& root, const juce::String& extension);
 
-/** The navigation group of a folder path: 0 for paths starting with "Factory", 2 for paths starting
-    with "User", 1 for the others (letter case ignored). */
-int groupOf (const juce::String& path);
+/** The group of a folder path in the preset bar's stepping order, letter case ignored: 0 for paths
+    starting with "Factory", 2 for the User folder itself, 1 for the others. The User folder's own
+    sub-folders step with the others, so "User" closes the list. */
+int navigationGroupOf (const juce::String& path);
+
+/** The group of a folder row in the browser's tree, letter case ignored: 0 for paths starting with
+    "Factory", 2 for paths starting with "User", 1 for the others. Unlike the stepping order, the
+    User folder keeps its sub-tree beneath it. */
+int browserGroupOf (const juce::String& path);
 } // namespace PresetFolders

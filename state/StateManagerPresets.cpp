@@ -49,7 +49,7 @@ juce::StringArray StateManager::get_navigable_preset_folders() const
     juce::StringArray result;
     for (int group = 0; group < 3; ++group)
         for (const auto& folder : folders)
-            if (folder.holdsPresets && PresetFolders::groupOf (folder.path) == group)
+            if (folder.holdsPresets && PresetFolders::navigationGroupOf (folder.path) == group)
                 result.add (folder.path);
     return result;
 }

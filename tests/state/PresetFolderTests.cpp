@@ -83,11 +83,17 @@ TEST_F (FolderFixture, PresetListsAreSortedIgnoringCaseAndConfinedToTheRoot)
 
 TEST_F (FolderFixture, NavigableFoldersPutFactoryFirstAndUserLast)
 {
-    const juce::StringArray expected{"Factory", "Factory/Drums", "Artists/Jo", "User", "User/Live"};
+    // "User" itself closes the list; its sub-folders step with the others.
+    const juce::StringArray expected{"Factory", "Factory/Drums", "Artists/Jo", "User/Live", "User"};
     EXPECT_EQ (sm.get_navigable_preset_folders(), expected);
 
+    // Only the folder named exactly "User" (in any letter case) goes last: a top-level folder
+    // that merely begins with it stands between, like any other.
     processor.root.getChildFile ("Factory Extra/P.vortell").create();
-    EXPECT_EQ (sm.get_navigable_preset_folders()[2], "Factory Extra");
+    processor.root.getChildFile ("UserBank/P.vortell").create();
+    EXPECT_EQ (sm.get_navigable_preset_folders(),
+               juce::StringArray ({"Factory", "Factory/Drums", "Factory Extra", "Artists/Jo", "User/Live",
+                                   "UserBank", "User"}));
 
     processor.root.getChildFile ("User/u1.vortell").deleteFile();
     EXPECT_FALSE (sm.get_navigable_preset_folders().contains ("User"));

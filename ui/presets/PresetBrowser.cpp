@@ -74,7 +74,7 @@ void PresetBrowser::populateFolders()
         const auto addGroup = [this, &walk] (int group)
         {
             for (const auto& entry : walk)
-                if (PresetFolders::groupOf (entry.path) == group)
+                if (PresetFolders::browserGroupOf (entry.path) == group)
                     folders.push_back ({entry.path, entry.name, entry.depth, entry.hasChildren});
         };
         addGroup (0);

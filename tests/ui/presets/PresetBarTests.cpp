@@ -24,9 +24,9 @@ struct BarFixture : PresetTreeFixture
 
 TEST_F (BarFixture, StepsThroughFoldersWithWrapAroundAndOverDamagedFiles)
 {
-    // Navigable order: Factory, Factory/Drums, Extra, User, User/Live (the loop is walked once).
+    // Navigable order: Factory, Factory/Drums, Extra, User/Live, User (the loop is walked once).
     ASSERT_EQ (sm.get_navigable_preset_folders(),
-               juce::StringArray ({"Factory", "Factory/Drums", "Extra", "User", "User/Live"}));
+               juce::StringArray ({"Factory", "Factory/Drums", "Extra", "User/Live", "User"}));
 
     struct Case
     {
@@ -39,14 +39,16 @@ TEST_F (BarFixture, StepsThroughFoldersWithWrapAroundAndOverDamagedFiles)
         {"Factory", "Kick", true, "Factory/Pad"},
         {"Factory", "Pad", true, "Factory/Drums/Kick"},
         {"Factory/Drums", "Kick", false, "Factory/Pad"},
-        {"Factory", "Bass", false, "User/Live/L1"}, // first of the first folder wraps to the last
-        {"User/Live", "L1", true, "Factory/Bass"},  // last of the last folder wraps to the first
+        {"Factory", "Bass", false, "User/Lead"}, // first of the first folder wraps to the last
+        {"User", "Lead", true, "Factory/Bass"},  // last of the last folder wraps to the first
+        {"User/Live", "L1", true, "User/Kick"},
+        {"User", "Kick", false, "User/Live/L1"},
         {"Factory", "Bass", true, "Factory/Kick"},  // the damaged "Broken" is stepped over
         {"Factory", "Kick", false, "Factory/Bass"}, // ... in both directions
         {"User", "Kick", true, "User/kick"},        // "Kick" and "kick" are two presets
         {"User", "kick", true, "User/Lead"},
         {"User", "kick", false, "User/Kick"},
-        {"Extra", "X", true, "User/Kick"},
+        {"Extra", "X", true, "User/Live/L1"},
     };
     for (const auto& c : cases)
     {
