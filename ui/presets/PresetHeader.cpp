@@ -91,7 +91,10 @@ void PresetHeader::updatePresetDisplay()
         presetNameButton.setTooltip ("Current preset: " + text);
     }
 
-    const bool canStep = !stateManager->list_presets (stateManager->get_preset_folder()).isEmpty();
+    // Stepping can leave an empty current folder for the presets elsewhere, so the arrows go dark
+    // only when there are none at all.
+    const bool canStep = !stateManager->list_presets (stateManager->get_preset_folder()).isEmpty() ||
+                         !stateManager->get_navigable_preset_folders().isEmpty();
     previousButton.setEnabled (canStep);
     nextButton.setEnabled (canStep);
 }
@@ -135,28 +138,40 @@ std::pair<juce::String, juce::String> PresetHeader::neighbourOf (const juce::Str
                                                                  const juce::String& name, bool forward,
                                                                  const juce::StringArray& folders) const
 {
+    const auto endOf = [forward] (const juce::String& inFolder, const juce::StringArray& names)
+    {
+        return names.isEmpty() ? std::pair<juce::String, juce::String>()
+                               : std::make_pair (inFolder, forward ? names[0] : names[names.size() - 1]);
+    };
+
     const auto list = stateManager->list_presets (folder);
-    if (list.isEmpty())
-        return {};
+    const int n = folders.size();
+    const int j = indexOfName (folders, folder);
+
+    // A folder outside the stepping order, or an empty one (a fresh instance's "Factory" when no
+    // factory presets are installed), enters the order at its start going forward and at its end
+    // going back, so the arrows reach presets saved anywhere.
+    if (list.isEmpty() || j < 0)
+    {
+        if (n == 0)
+            return {};
+        const auto& entry = folders[forward ? 0 : n - 1];
+        return endOf (entry, stateManager->list_presets (entry));
+    }
 
     const int count = list.size();
     const int i = indexOfName (list, name);
     if (i < 0)
-        return {folder, forward ? list[0] : list[count - 1]};
+        return endOf (folder, list);
     if (forward ? i + 1 < count : i > 0)
         return {folder, list[i + (forward ? 1 : -1)]};
 
     // At an end of the folder: on to the neighbouring folder that holds presets, wrapping around.
-    const int n = folders.size();
-    const int j = indexOfName (folders, folder);
-    if (n <= 1 || j < 0)
-        return {folder, forward ? list[0] : list[count - 1]};
+    if (n <= 1)
+        return endOf (folder, list);
 
     const auto nextFolder = folders[(j + (forward ? 1 : n - 1)) % n];
-    const auto next = stateManager->list_presets (nextFolder);
-    if (next.isEmpty())
-        return {};
-    return {nextFolder, forward ? next[0] : next[next.size() - 1]};
+    return endOf (nextFolder, stateManager->list_presets (nextFolder));
 }
 
 void PresetHeader::initPreset()

@@ -73,6 +73,48 @@ TEST_F (BarFixture, AfterInitTheArrowsGoToFactorysEnds)
     EXPECT_EQ (current(), "Factory/Bass");
 }
 
+TEST_F (BarFixture, FromAnEmptyOrUnlistedFolderTheArrowsEnterTheStepOrderAtItsEnds)
+{
+    // A fresh instance with no factory presets: "INIT" in an empty "Factory".
+    root.getChildFile ("Factory").deleteRecursively();
+    const auto startFresh = [this]
+    {
+        bar.initPreset();
+        ASSERT_EQ (current(), "Factory/INIT");
+    };
+
+    startFresh();
+    EXPECT_TRUE (bar.getNextButton().isEnabled());
+    EXPECT_TRUE (bar.getPreviousButton().isEnabled());
+    bar.loadNextPreset();
+    EXPECT_EQ (current(), "Extra/X");
+    startFresh();
+    bar.loadPreviousPreset();
+    EXPECT_EQ (current(), "User/Lead");
+
+    // A folder with presets that the step order does not list (the empty path is the User
+    // folder's other name) enters it the same way.
+    ASSERT_TRUE (sm.load_preset ("", "Kick"));
+    ASSERT_EQ (sm.get_preset_folder(), "");
+    bar.loadNextPreset();
+    EXPECT_EQ (current(), "Extra/X");
+
+    // With no presets anywhere the arrows are dark and do nothing.
+    for (const auto* folder : {"Factory", "Extra", "User"})
+        root.getChildFile (folder).deleteRecursively();
+    startFresh();
+    EXPECT_FALSE (bar.getPreviousButton().isEnabled());
+    EXPECT_FALSE (bar.getNextButton().isEnabled());
+    bar.loadNextPreset();
+    bar.loadPreviousPreset();
+    EXPECT_EQ (current(), "Factory/INIT");
+
+    // The next refresh after a preset appears lights them again.
+    writePreset (root, "Extra/Y");
+    bar.updatePresetDisplay();
+    EXPECT_TRUE (bar.getNextButton().isEnabled());
+}
+
 TEST_F (BarFixture, OneFolderWrapsWithinItself)
 {
     for (const auto* folder : {"Factory", "Factory/Drums", "Extra", "User/Live"})
@@ -85,7 +127,7 @@ TEST_F (BarFixture, OneFolderWrapsWithinItself)
     EXPECT_EQ (current(), "User/Lead");
 }
 
-TEST_F (BarFixture, TheNameShowsTheModifiedMarkAndStepsNeedPresetsInTheFolder)
+TEST_F (BarFixture, TheNameShowsTheModifiedMarkAndAnEmptiedFolderStepsOnToTheOthers)
 {
     loadAndRefresh ("Extra", "X");
     EXPECT_EQ (bar.getNameButton().getButtonText(), "X");
@@ -101,14 +143,10 @@ TEST_F (BarFixture, TheNameShowsTheModifiedMarkAndStepsNeedPresetsInTheFolder)
 
     root.getChildFile ("Extra/X.vortell").deleteFile();
     bar.updatePresetDisplay();
-    EXPECT_FALSE (bar.getPreviousButton().isEnabled());
-    EXPECT_FALSE (bar.getNextButton().isEnabled());
-    bar.loadNextPreset(); // nothing qualifies: nothing is loaded
-    EXPECT_EQ (current(), "Extra/X");
-
-    writePreset (root, "Extra/Y");
-    bar.updatePresetDisplay();
+    EXPECT_TRUE (bar.getPreviousButton().isEnabled());
     EXPECT_TRUE (bar.getNextButton().isEnabled());
+    bar.loadNextPreset();
+    EXPECT_EQ (current(), "Factory/Bass");
 }
 
 TEST (PresetBarLayout, ButtonsSitAtTheirBoundsAtTheEditorsSizesAndBelow)
