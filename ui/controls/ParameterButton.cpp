@@ -122,7 +122,10 @@ ParameterButton::~ParameterButton()
 
 void ParameterButton::releaseHeldGate()
 {
-    if (gateCapable && performanceMode() && gateHeld && !latched && isGestureOpen())
+    // Only the press knows whether it opened a gate: performance mode may have been switched by a
+    // preset, an undo or the tap-mode button since, and must neither strand the gate open nor close
+    // a send the press toggled or latched.
+    if (gateHeld && isGestureOpen())
         setSend (0.0f);
     gateHeld = false;
 }

@@ -44,7 +44,7 @@ private:
     /** The gate byte of the bound lane send, or −1 when the index is not a lane send. */
     int gateSlot() const;
     void setSend (float position);
-    /** Closes a momentary gate of the open press (send to 0); clears the held state. */
+    /** Closes the momentary gate the open press opened (send to 0), in any mode; clears the held state. */
     void releaseHeldGate();
 
     bool pressed = false;

@@ -1,6 +1,7 @@
 #include "ui/ControlTestSupport.h"
 #include "ui/controls/LaneToggleButtons.h"
 #include "ui/controls/ParameterButton.h"
+#include "ui/controls/TapModeButton.h"
 #include "ui/controls/UiClock.h"
 
 #include <gtest/gtest.h>
@@ -97,6 +98,59 @@ TEST_F (SendButton, AHeldGateClosesWhenTheButtonIsHiddenDuringThePress)
     mouse.press ({5, 5});
     button.setVisible (false);
     EXPECT_FLOAT_EQ (value (send), 0.0f);
+    EXPECT_TRUE (gestures.balanced());
+}
+
+TEST_F (SendButton, AReleaseUndoesOnlyTheGateItsPressOpenedWhateverTheModeIsByThen)
+{
+    TapModeButton tap (&sm);
+    tap.setSize (65, 18);
+
+    struct Case
+    {
+        const char* what;
+        bool modeAtPress;
+        bool latchingPress; // the press is the second of a quick pair
+        bool switchByTapButton;
+        float afterRelease;
+    };
+    // The latching case runs last: the latch it leaves would change how the next press behaves.
+    const Case cases[] = {
+        {"held gate, mode switched off by a state load", true, false, false, 0.0f},
+        {"held gate, mode switched off by the tap-mode button", true, false, true, 0.0f},
+        {"toggle, mode switched on", false, false, false, 1.0f},
+        {"toggle, mode switched on by the tap-mode button", false, false, true, 1.0f},
+        {"latching press, mode switched off", true, true, false, 1.0f},
+    };
+
+    int presses = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        sm.set_parameter_value (send, 0.0f);
+        performanceMode (c.modeAtPress);
+        clock.advance (1000);
+        if (c.latchingPress)
+        {
+            mouse.click ({5, 5});
+            clock.advance (100);
+            ++presses;
+        }
+
+        mouse.press ({5, 5});
+        ++presses;
+        ASSERT_FLOAT_EQ (value (send), 1.0f);
+        if (c.switchByTapButton)
+            MouseDriver{tap}.click ({5, 5});
+        else
+            performanceMode (!c.modeAtPress);
+        ASSERT_EQ (value (pidx::GLOBAL_PERFORMANCE_MODE) > 0.5f, !c.modeAtPress);
+
+        mouse.release ({5, 5});
+        EXPECT_FLOAT_EQ (value (send), c.afterRelease);
+        EXPECT_FALSE (button.isGateHeld());
+        EXPECT_EQ (gestures.of (send), std::make_pair (presses, presses));
+    }
     EXPECT_TRUE (gestures.balanced());
 }
 
