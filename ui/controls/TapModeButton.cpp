@@ -24,6 +24,8 @@ bool TapModeButton::refreshFromParameter()
         return false;
     performanceOn = on;
     repaint();
+    if (onModeChanged)
+        onModeChanged();
     return true;
 }
 
@@ -46,7 +48,9 @@ void TapModeButton::mouseDown (const juce::MouseEvent&)
         stateManager->begin_gesture (pidx::GLOBAL_PERFORMANCE_MODE);
         stateManager->set_parameter_value (pidx::GLOBAL_PERFORMANCE_MODE, newValue);
         stateManager->end_gesture (pidx::GLOBAL_PERFORMANCE_MODE);
-        performanceOn = newValue > 0.5f;
+        // Through the refresh, so that the editor hears of a press as of a change from the host: by
+        // the time its callback for the parameter runs, the flag is current and reports nothing.
+        refreshFromParameter();
     }
     repaint();
 }

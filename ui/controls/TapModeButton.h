@@ -2,6 +2,8 @@
 
 #include "ui/controls/SmallButton.h"
 
+#include <functional>
+
 class StateManager;
 
 /** The performance-mode switch: "GATE MODE" while the lane sends act as momentary gates,
@@ -11,10 +13,13 @@ class TapModeButton : public SmallButton
 public:
     explicit TapModeButton (StateManager* manager);
 
-    /** Mirrors performance mode; the editor keeps it current and repaints on a change. */
+    /** Mirrors performance mode: set by this button's press and by `refreshFromParameter`. */
     bool performanceOn = false;
 
-    /** Re-reads performance mode; true (and a repaint) when the flag changed. */
+    /** Called after `performanceOn` changed, by this button's own press or by a refresh. */
+    std::function<void()> onModeChanged;
+
+    /** Re-reads performance mode (sanitised); true, a repaint and `onModeChanged` when the flag changed. */
     bool refreshFromParameter();
 
     juce::String getCaption() const { return performanceOn ? "GATE MODE" : "LATCH MODE"; }

@@ -62,6 +62,10 @@ AudioPluginAudioProcessorEditor::AudioPluginAudioProcessorEditor (const EditorVi
 
     tapModeButton = std::make_unique<TapModeButton> (stateManager);
     addAndMakeVisible (*tapModeButton);
+    // The sends draw the engine's gates only in performance mode, and the update tick watches the
+    // gates only then: a send lit by a gate is redrawn when the mode goes off, and when it comes back
+    // on with the same gates held the tick sees no change of the gate mask to redraw for.
+    tapModeButton->onModeChanged = [this] { repaintSendButtons(); };
     stateManager->register_component (pidx::GLOBAL_PERFORMANCE_MODE, tapModeButton.get(),
                                       [this] { performanceModeChanged(); });
 
@@ -276,12 +280,8 @@ void AudioPluginAudioProcessorEditor::refreshUpdateNotice()
 
 void AudioPluginAudioProcessorEditor::performanceModeChanged()
 {
-    const bool on = stateManager->param_values[pidx::GLOBAL_PERFORMANCE_MODE]->load() > 0.5f;
-    if (tapModeButton != nullptr && on != tapModeButton->performanceOn)
-    {
-        tapModeButton->performanceOn = on;
-        tapModeButton->repaint();
-    }
+    if (tapModeButton != nullptr)
+        tapModeButton->refreshFromParameter();
 }
 
 void AudioPluginAudioProcessorEditor::slotTypeChanged (int slot)

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -37,6 +39,25 @@ struct EditorFixture : ::testing::Test
         sm.set_parameter_value (index, value);
         editor().runPendingUiUpdates();
     }
+};
+
+/** Counts the repaints a component asks for while drawing it as it draws itself: off-screen no
+    peer would see them. Owned by the component it is set on. */
+struct RepaintCounter : juce::CachedComponentImage
+{
+    explicit RepaintCounter (juce::Component& c) : owner (c) { owner.setCachedComponentImage (this); }
+
+    void paint (juce::Graphics& g) override { owner.paintEntireComponent (g, false); }
+    bool invalidateAll() override
+    {
+        ++count;
+        return true;
+    }
+    bool invalidate (const juce::Rectangle<int>&) override { return invalidateAll(); }
+    void releaseResources() override {}
+
+    juce::Component& owner;
+    int count = 0;
 };
 
 /** Threads of this process whose name starts with `prefix` (Linux shortens names to 15 characters). */
@@ -138,6 +159,88 @@ TEST_F (EditorFixture, PerformanceModeFromTheHostReachesTheTapButtonOnTheNextTic
     EXPECT_TRUE (tap->performanceOn);
     hostSets (pidx::GLOBAL_PERFORMANCE_MODE, 0.0f);
     EXPECT_FALSE (tap->performanceOn);
+}
+
+TEST_F (EditorFixture, EveryPerformanceModeChangeRepaintsTheSendsSoAGateLitOneGoesDark)
+{
+    std::vector<RepaintCounter*> counters;
+    for (int lane = 0; lane < 3; ++lane)
+        for (auto& send : editor().getLane (lane).sends)
+            counters.push_back (new RepaintCounter (*send));
+    const auto repaintedSends = [&counters]
+    {
+        int n = 0;
+        for (auto* counter : counters)
+            n += counter->count > 0 ? 1 : 0;
+        return n;
+    };
+    const auto resetCounts = [&counters]
+    {
+        for (auto* counter : counters)
+            counter->count = 0;
+    };
+    const auto centreOf = [] (juce::Component& c)
+    {
+        const auto shot = c.createComponentSnapshot (c.getLocalBounds(), true, 1.0f);
+        return shot.getPixelAt (shot.getWidth() / 2, shot.getHeight() / 2);
+    };
+
+    auto& send = *editor().getLane (1).sends[1]; // lane 2, slot B: gate 4
+    auto& tap = *editor().getTapModeButton();
+    sm.set_parameter_value (send.getParameterIndex(), 0.0f);
+    const auto unlit = centreOf (send);
+    processor->sendGates[4] = 1; // a held MIDI note, the same for the whole test
+
+    // Each way round, the engine gate still held: the mode change alone must repaint, since the
+    // gate mask it would otherwise wait for does not change.
+    for (const bool byTapButton : {false, true})
+    {
+        SCOPED_TRACE (byTapButton ? "tap-mode button" : "state manager");
+        for (const bool on : {true, false})
+        {
+            resetCounts();
+            if (byTapButton)
+                click (tap);
+            else
+                sm.set_parameter_value (pidx::GLOBAL_PERFORMANCE_MODE, on ? 1.0f : 0.0f);
+            editor().runPendingUiUpdates();
+
+            ASSERT_EQ (tap.performanceOn, on);
+            EXPECT_EQ (send.isOn(), on);
+            EXPECT_EQ (repaintedSends(), 9) << (on ? "on" : "off");
+            if (on)
+                EXPECT_NE (centreOf (send), unlit);
+            else
+                EXPECT_EQ (centreOf (send), unlit);
+        }
+    }
+
+    // Nothing changed: nothing repainted.
+    resetCounts();
+    editor().runPendingUiUpdates();
+    EXPECT_EQ (repaintedSends(), 0);
+}
+
+TEST_F (EditorFixture, ANonFinitePerformanceModeReadsAsOffForTheTapButtonAndTheSends)
+{
+    constexpr auto mode = pidx::GLOBAL_PERFORMANCE_MODE;
+    auto& tap = *editor().getTapModeButton();
+    auto& send = *editor().getLane (1).sends[1];
+    processor->sendGates[4] = 1;
+    editor().runPendingUiUpdates();
+
+    for (const float wild : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                             -std::numeric_limits<float>::infinity()})
+    {
+        SCOPED_TRACE (wild);
+        sm.param_values[mode]->store (wild);
+        sm.dirty_flags[mode] = true;
+        sm.changed_flag = true;
+        editor().runPendingUiUpdates();
+        EXPECT_FALSE (tap.performanceOn);
+        EXPECT_EQ (tap.getCaption(), "LATCH MODE");
+        EXPECT_FALSE (send.isOn());
+    }
 }
 
 TEST_F (EditorFixture, SlotParametersAreWatchedWhileTheWindowIsOpen)
