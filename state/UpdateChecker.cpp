@@ -5,7 +5,7 @@
 struct UpdateChecker::TransferControl
 {
     std::mutex mutex;
-    juce::WebInputStream* stream = nullptr;
+    ReplyStream* stream = nullptr;
     bool cancelled = false;
 
     void cancel()
@@ -15,15 +15,76 @@ struct UpdateChecker::TransferControl
         if (stream != nullptr)
             stream->cancel();
     }
+
+    /** Lends the job's stream to cancel() for the guard's lifetime. Declared after the stream it
+        lends, it takes the stream back on every way out of the transfer, before the stream dies. */
+    class ScopedStream
+    {
+    public:
+        ScopedStream (TransferControl& controlToUse, ReplyStream& streamToLend) : control (controlToUse)
+        {
+            const std::lock_guard<std::mutex> lock (control.mutex);
+            lent = !control.cancelled;
+            if (lent)
+                control.stream = &streamToLend;
+        }
+
+        ~ScopedStream()
+        {
+            if (!lent)
+                return;
+            const std::lock_guard<std::mutex> lock (control.mutex);
+            control.stream = nullptr;
+        }
+
+        /** False when the checker had already gone: the transfer must not start. */
+        bool isLent() const { return lent; }
+
+    private:
+        TransferControl& control;
+        bool lent = false;
+
+        JUCE_DECLARE_NON_COPYABLE (ScopedStream)
+    };
 };
+
+namespace
+{
+/** The request as the plug-in makes it: a plain GET through JUCE's URL streams. */
+class WebReplyStream : public UpdateChecker::ReplyStream
+{
+public:
+    explicit WebReplyStream (const juce::String& url) : stream (juce::URL (url), false)
+    {
+        stream.withConnectionTimeout (UpdateChecker::kConnectTimeoutMs);
+    }
+
+    bool connect() override { return stream.connect (nullptr) && stream.getStatusCode() == 200; }
+    int read (void* destBuffer, int maxBytes) override
+    {
+        return stream.isExhausted() ? 0 : stream.read (destBuffer, maxBytes);
+    }
+    void cancel() override { stream.cancel(); }
+
+private:
+    juce::WebInputStream stream;
+};
+} // namespace
+
+std::unique_ptr<UpdateChecker::ReplyStream> UpdateChecker::openWebStream (const juce::String& url)
+{
+    return std::make_unique<WebReplyStream> (url);
+}
 
 /** The query on the pool thread. */
 class UpdateChecker::QueryJob : public juce::ThreadPoolJob
 {
 public:
-    QueryJob (juce::String urlToAsk, std::function<void (juce::String)> resultCallback,
+    QueryJob (juce::String urlToAsk, StreamOpener streamOpener,
+              std::function<void (juce::String)> resultCallback,
               std::shared_ptr<TransferControl> controlToUse)
-        : juce::ThreadPoolJob ("UpdateQuery"), url (std::move (urlToAsk)), onResult (std::move (resultCallback)),
+        : juce::ThreadPoolJob ("UpdateQuery"), url (std::move (urlToAsk)),
+          openStream (std::move (streamOpener)), onResult (std::move (resultCallback)),
           control (std::move (controlToUse))
     {
     }
@@ -46,23 +107,21 @@ private:
 
     juce::String fetch()
     {
-        auto webStream = std::make_unique<juce::WebInputStream> (juce::URL (url), false);
-        webStream->withConnectionTimeout (kConnectTimeoutMs);
-        {
-            const std::lock_guard<std::mutex> lock (control->mutex);
-            if (control->cancelled)
-                return {};
-            control->stream = webStream.get();
-        }
+        const auto stream = openStream (url);
+        if (stream == nullptr)
+            return {};
+        const TransferControl::ScopedStream lent (*control, *stream);
+        if (!lent.isLent())
+            return {};
 
         juce::MemoryOutputStream reply;
         const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) kRequestDeadlineMs;
-        if (webStream->connect (nullptr) && webStream->getStatusCode() == 200)
+        if (stream->connect())
         {
             char buffer[512];
-            while (! shouldExit() && ! isCancelled() && ! webStream->isExhausted() && juce::Time::getMillisecondCounter() < deadline)
+            while (!shouldExit() && !isCancelled() && juce::Time::getMillisecondCounter() < deadline)
             {
-                const auto got = webStream->read (buffer, (int) sizeof (buffer));
+                const auto got = stream->read (buffer, (int)sizeof (buffer));
                 if (got <= 0)
                     break;
                 reply.write (buffer, (size_t) got);
@@ -71,14 +130,11 @@ private:
             }
         }
 
-        {
-            const std::lock_guard<std::mutex> lock (control->mutex);
-            control->stream = nullptr;
-        }
         return shouldExit() ? juce::String() : reply.toUTF8();
     }
 
     const juce::String url;
+    const StreamOpener openStream;
     std::function<void (juce::String)> onResult;
     std::shared_ptr<TransferControl> control;
 };
@@ -107,8 +163,10 @@ juce::ThreadPool& sharedPool()
 }
 } // namespace
 
-UpdateChecker::UpdateChecker (std::function<void()> onChange, juce::String serverBaseAddress)
+UpdateChecker::UpdateChecker (std::function<void()> onChange, juce::String serverBaseAddress,
+                              StreamOpener streamOpener)
     : changeCallback (std::move (onChange)), serverBase (serverBaseAddress.trim()),
+      openStream (streamOpener != nullptr ? std::move (streamOpener) : StreamOpener (openWebStream)),
       transfer (std::make_shared<TransferControl>())
 {
 }
@@ -138,7 +196,8 @@ bool UpdateChecker::fetchLatestVersionAsync (std::function<void (juce::String)> 
     if (! isUsableServerAddress (serverBase))
         return false;
 
-    sharedPool().addJob (new QueryJob (serverBase + "/version", std::move (onResult), transfer), true);
+    sharedPool().addJob (new QueryJob (serverBase + "/version", openStream, std::move (onResult), transfer),
+                         true);
     return true;
 }
 

@@ -25,10 +25,34 @@ public:
     static constexpr int kConnectTimeoutMs = 5000;
     static constexpr int kRequestDeadlineMs = 10000;
 
+    /** One request to the update server, driven by the query job on the pool thread. */
+    class ReplyStream
+    {
+    public:
+        virtual ~ReplyStream() = default;
+
+        /** Connects; true when the server answered with status 200. */
+        virtual bool connect() = 0;
+
+        /** Reads up to `maxBytes` of the reply; 0 or less at its end, on failure or once cancelled. */
+        virtual int read (void* destBuffer, int maxBytes) = 0;
+
+        /** Called from another thread: makes a connect() or read() in progress return soon. */
+        virtual void cancel() = 0;
+    };
+
+    /** Makes the stream for a request address without connecting it (so that it can be cancelled
+        while it connects); nullptr when none can be made. Called on the pool thread. */
+    using StreamOpener = std::function<std::unique_ptr<ReplyStream> (const juce::String& url)>;
+
+    /** The plug-in's own opener: a juce::WebInputStream (a plain GET) with the connection time-out. */
+    static std::unique_ptr<ReplyStream> openWebStream (const juce::String& url);
+
     /** `serverBaseAddress` defaults to the build setting; `onChange` runs on the message thread
-        when a newer version has been received. */
+        when a newer version has been received; an empty `streamOpener` means openWebStream. */
     explicit UpdateChecker (std::function<void()> onChange,
-                            juce::String serverBaseAddress = juce::String (VORTELL_UPDATE_SERVER_URL));
+                            juce::String serverBaseAddress = juce::String (VORTELL_UPDATE_SERVER_URL),
+                            StreamOpener streamOpener = openWebStream);
     ~UpdateChecker();
 
     /** Starts the one query; returns at once. Does nothing when no usable server address is set. */
@@ -60,6 +84,7 @@ private:
 
     std::function<void()> changeCallback;
     const juce::String serverBase;
+    const StreamOpener openStream;
     mutable std::mutex mutex;
     juce::String latestVersion;
     std::shared_ptr<bool> aliveToken = std::make_shared<bool> (true);
