@@ -76,7 +76,8 @@ int ParameterDropdown::MenuLookAndFeel::getPopupMenuBorderSize()
 ParameterDropdown::ParameterDropdown (StateManager* manager, ParameterIndex index)
     : ParameterControl (manager, index)
 {
-    setOpaque (true);
+    // Not opaque: the rounded corners must show what lies behind them, not stale pixels.
+    setOpaque (false);
     setColour (backgroundColourId, juce::Colours::white);
     setColour (textColourId, juce::Colours::black);
 }

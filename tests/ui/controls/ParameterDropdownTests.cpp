@@ -109,3 +109,32 @@ TEST_F (Dropdown, AChoiceFromTheMenuIsAGestureOfItsOwnAndADismissalChangesNothin
     EXPECT_FALSE (d->isGestureOpen());
     EXPECT_TRUE (sm.undo_manager.canUndo());
 }
+
+TEST_F (Dropdown, TheRoundedCornersShowWhatLiesBehind)
+{
+    const juce::Colour bed (0xff3366cc);
+    struct Bed : juce::Component
+    {
+        juce::Colour colour;
+        void paint (juce::Graphics& g) override { g.fillAll (colour); }
+    } parent;
+    parent.colour = bed;
+    parent.setSize (140, 42);
+    auto d = make (pidx::TD_EQ_LOWCUT_SLOPE_A);
+    d->setColour (ParameterDropdown::backgroundColourId, juce::Colour (0xff2a2a2a));
+    parent.addAndMakeVisible (*d);
+    d->setTopLeftPosition (10, 10);
+
+    EXPECT_FALSE (d->isOpaque());
+    for (const auto scale : {1.0f, 2.0f})
+    {
+        const auto image = parent.createComponentSnapshot (parent.getLocalBounds(), true, scale);
+        const auto at = [&] (int x, int y) { return image.getPixelAt ((int)(x * scale), (int)(y * scale)); };
+        const auto r = d->getBounds();
+        for (const auto corner :
+             {r.getTopLeft(), r.getTopRight() - juce::Point<int> (1, 0),
+              r.getBottomLeft() - juce::Point<int> (0, 1), r.getBottomRight() - juce::Point<int> (1, 1)})
+            EXPECT_EQ (at (corner.x, corner.y), bed) << scale << " " << corner.toString();
+        EXPECT_EQ (at (r.getX() + 3, r.getCentreY()), juce::Colour (0xff2a2a2a)) << scale;
+    }
+}
