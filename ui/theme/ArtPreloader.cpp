@@ -28,6 +28,7 @@ struct Preloader
     std::mutex mutex;
     std::condition_variable changed;
     std::vector<std::shared_ptr<Entry>> entries; // being decoded or waiting to be taken
+    std::vector<const void*> undecodable;        // sources that gave no image, until the teardown
     std::thread manager;
     bool stopping = false;
 
@@ -46,6 +47,7 @@ struct Preloader
 
         const std::lock_guard<std::mutex> lock (mutex);
         entries.clear();
+        undecodable.clear();
         stopping = false;
     }
 
@@ -58,9 +60,22 @@ Preloader& preloader()
     return p;
 }
 
+bool isUndecodable (const Preloader& p, const void* data)
+{
+    return std::find (p.undecodable.begin(), p.undecodable.end(), data) != p.undecodable.end();
+}
+
 juce::Image decode (ArtPreloader::Source source)
 {
     return decode_png (source.data, (size_t)std::max (source.size, 0));
+}
+
+/** An image that does not decode is not tried again until the teardown: the paints that keep asking
+    for it (some under the teardown lock) would otherwise decode it over and over. Under the mutex. */
+void rememberIfUndecodable (Preloader& p, ArtPreloader::Source source, const juce::Image& image)
+{
+    if (!image.isValid() && !isUndecodable (p, source.data))
+        p.undecodable.push_back (source.data);
 }
 
 void decodeInto (Entry& entry)
@@ -68,6 +83,7 @@ void decodeInto (Entry& entry)
     auto image = decode (entry.source);
     auto& p = preloader();
     const std::lock_guard<std::mutex> lock (p.mutex);
+    rememberIfUndecodable (p, entry.source, image);
     entry.image = std::move (image);
     entry.decoded = true;
     p.changed.notify_all();
@@ -134,7 +150,10 @@ void ArtPreloader::start (const std::vector<Source>& sources)
         return; // another thread started one meanwhile
     std::vector<std::shared_ptr<Entry>> batch;
     for (const auto& source : sources)
-        batch.push_back (std::make_shared<Entry> (Entry{source, false, {}}));
+        if (!isUndecodable (p, source.data))
+            batch.push_back (std::make_shared<Entry> (Entry{source, false, {}}));
+    if (batch.empty())
+        return;
     p.entries = batch;
     p.manager = std::thread (run, std::move (batch));
 }
@@ -168,8 +187,13 @@ juce::Image ArtPreloader::take (Source source)
                 return image;
             }
         }
+        if (isUndecodable (p, source.data))
+            return {};
     }
-    return decode (source);
+    auto image = decode (source);
+    const std::lock_guard<std::mutex> lock (p.mutex);
+    rememberIfUndecodable (p, source, image);
+    return image;
 }
 
 juce::Image ArtPreloader::takeThroughImageCache (Source source)

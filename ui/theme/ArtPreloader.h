@@ -8,7 +8,8 @@
     of the window that needs them. A window asks with take(): it gets the decoded image, waiting
     only while that image is still being decoded, or decodes it itself when no preload holds it.
     An image nobody takes is let go a few seconds after it was decoded, so a plug-in whose window
-    is never opened does not keep it; the last processor's teardown stops the threads. */
+    is never opened does not keep it; the last processor's teardown stops the threads. An image that
+    does not decode is not tried again until that teardown: take() gives it empty at once. */
 namespace ArtPreloader
 {
 /** One embedded image, known by the address of its data. */
@@ -30,7 +31,8 @@ void start (const std::vector<Source>& sources);
 void startWindowArt();
 
 /** The decoded image of `source`: the preloaded one (waited for while it is being decoded, then
-    no longer held by the preloader), or decoded now on the calling thread. */
+    no longer held by the preloader), or decoded now on the calling thread; empty at once when it
+    did not decode before. */
 juce::Image take (Source source);
 
 /** The image from JUCE's image cache, else take()n and put into the cache (which keeps it a few
@@ -40,8 +42,8 @@ juce::Image takeThroughImageCache (Source source);
 /** Whether `source` is being decoded or waits, decoded, to be taken. */
 bool isHeld (Source source);
 
-/** Drops every held image after waiting for the decoding threads (the last instance's teardown;
-    also for tests). */
+/** Drops every held image after waiting for the decoding threads and forgets which images did not
+    decode (the last instance's teardown; also for tests). */
 void release();
 
 /** The three sources of startWindowArt(). */

@@ -13,6 +13,7 @@
 #include <sys/mman.h>
 #endif
 
+#include <atomic>
 #include <csetjmp>
 #include <cstdint>
 #include <cstring>
@@ -157,8 +158,24 @@ juce::Image decodePlainPng (const void* data, size_t size, bool& handled)
 
 #endif
 
+namespace
+{
+std::atomic<PngDecoderFunction> standInDecoder{nullptr};
+} // namespace
+
+ScopedPngDecoder::ScopedPngDecoder (PngDecoderFunction standIn) : previous (standInDecoder.exchange (standIn))
+{
+}
+
+ScopedPngDecoder::~ScopedPngDecoder()
+{
+    standInDecoder.store (previous);
+}
+
 juce::Image decode_png (const void* data, size_t size)
 {
+    if (const auto standIn = standInDecoder.load())
+        return standIn (data, size);
 #if !VORTELL_SYSTEM_LIBPNG
     if (data == nullptr || size == 0)
         return {};

@@ -8,3 +8,20 @@
     that is most of the decoding time. Any other kind of PNG goes through JUCE's loader; data that
     does not decode gives an empty image. Safe on any thread. */
 juce::Image decode_png (const void* data, size_t size);
+
+/** A decoder that stands in for decode_png. */
+using PngDecoderFunction = juce::Image (*) (const void* data, size_t size);
+
+/** While it exists, decode_png hands every call to `standIn` instead, so that a test can give the
+    interface art that does not decode and count how often it is decoded. One at a time. */
+class ScopedPngDecoder
+{
+public:
+    explicit ScopedPngDecoder (PngDecoderFunction standIn);
+    ~ScopedPngDecoder();
+
+private:
+    PngDecoderFunction previous;
+
+    JUCE_DECLARE_NON_COPYABLE (ScopedPngDecoder)
+};

@@ -1,6 +1,7 @@
 #include "ui/theme/StripImages.h"
 
 #include "plugin/SharedResources.h"
+#include "ui/theme/PngDecoder.h"
 
 #include <BinaryData.h>
 
@@ -9,7 +10,7 @@
 
 juce::Image load_half_size_image (const void* data, int size)
 {
-    const auto image = juce::ImageFileFormat::loadFrom (data, (size_t)juce::jmax (size, 0));
+    const auto image = decode_png (data, (size_t)juce::jmax (size, 0));
     if (!image.isValid())
         return {};
     return image.rescaled (juce::jmax (image.getWidth() / 2, 1), juce::jmax (image.getHeight() / 2, 1),
@@ -54,10 +55,19 @@ std::array<juce::Image, kNumStrips>& strips()
     return images;
 }
 
+// A strip that did not decode is not tried again until the teardown: every paint asks for it, and
+// decoding again under the teardown lock would gain nothing but stall the paints.
+std::array<bool, kNumStrips>& undecodable()
+{
+    static std::array<bool, kNumStrips> failed{};
+    return failed;
+}
+
 void releaseStrips()
 {
     for (auto& image : strips())
         image = {};
+    undecodable().fill (false);
 }
 } // namespace
 
@@ -68,11 +78,13 @@ juce::Image StripImages::get (Strip strip)
 
     const auto teardownLock = SharedResources::lock();
     auto& image = strips()[(size_t)strip];
-    if (!image.isValid())
+    auto& failed = undecodable()[(size_t)strip];
+    if (!image.isValid() && !failed)
     {
         const auto source = sourceOf (strip);
         image = source.halfSize ? load_half_size_image (source.data, source.size)
-                                : juce::ImageFileFormat::loadFrom (source.data, (size_t)source.size);
+                                : decode_png (source.data, (size_t)source.size);
+        failed = !image.isValid();
     }
     return image;
 }

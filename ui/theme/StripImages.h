@@ -21,7 +21,8 @@ enum class Strip
     ledOn,       ///< the flow toggles' lit LED, loaded at half size
 };
 
-/** The strip, loaded on first use (and again after a teardown); empty when it does not decode. */
+/** The strip, loaded on first use (and again after a teardown); empty when it does not decode,
+    which is tried once until the teardown. */
 juce::Image get (Strip strip);
 
 /** Whether the strip is loaded now. */
