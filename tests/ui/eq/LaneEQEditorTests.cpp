@@ -221,3 +221,52 @@ TEST_F (LaneEditor, HostileStoredValuesDrawAsThePairsMembers)
     EXPECT_TRUE (eq->createComponentSnapshot (eq->getLocalBounds()).isValid());
     EXPECT_TRUE (std::isfinite (eq->magnitudeAt (1000.0f)));
 }
+
+TEST_F (LaneEditor, BottomRowShowsTheSelectedBandsControlsLeftToRight)
+{
+    using Rect = juce::Rectangle<int>;
+    const struct
+    {
+        const char* what;
+        int bandNumber;
+        float type, slope;
+        bool gain, q;
+    } cases[] = {
+        {"bell", 3, 0.0f, 1.0f, true, true},
+        {"notch", 3, 1.0f, 1.0f, false, true},
+        {"low shelf", 1, 3.0f, 1.0f, true, true},
+        {"low cut", 1, 2.0f, 1.0f, false, true},
+        {"6 dB/oct high cut", 8, 4.0f, 0.0f, false, false},
+        {"brickwall high cut", 8, 4.0f, 9.0f, false, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        set (of (c.bandNumber, pidx::BAND_TYPE), c.type);
+        set (of (c.bandNumber, pidx::BAND_SLOPE), c.slope);
+        settle();
+        eq->selectBand (c.bandNumber - 1);
+
+        // One row 34 pixels above the lower edge: the slope dropdown first for a cut, then
+        // frequency, gain and Q at their own widths, 16 pixels apart.
+        const int y = eq->getHeight() - 34;
+        const bool cut = c.type == 2.0f || c.type == 4.0f;
+        auto& slope = eq->getSlopeDropdown();
+        EXPECT_EQ (slope.isVisible(), cut);
+        if (cut)
+            EXPECT_EQ (slope.getBounds(), Rect (6, y, 78, 20));
+        EXPECT_FALSE (eq->getTypeDropdown().isVisible());
+
+        int x = cut ? 100 : 6;
+        const std::pair<TextParamSlider*, bool> row[] = {
+            {&eq->getFrequencySlider(), true}, {&eq->getGainSlider(), c.gain}, {&eq->getQSlider(), c.q}};
+        for (const auto& [slider, shown] : row)
+        {
+            EXPECT_EQ (slider->isVisible(), shown) << x;
+            if (!shown)
+                continue;
+            EXPECT_EQ (slider->getBounds(), Rect (x, y, slider->get_ideal_width(), 20));
+            x += slider->get_ideal_width() + 16;
+        }
+    }
+}

@@ -171,3 +171,30 @@ TEST (EqGraphMapping, DisplaySpansThreeDecadesAndFortyEightDecibels)
     EXPECT_FLOAT_EQ (EqGraph::clampCollapsing (50.0f, 20.0f, 19.0f), 20.0f);
     EXPECT_FLOAT_EQ (EqGraph::clampCollapsing (10.0f, 20.0f, 19.0f), 19.0f);
 }
+
+TEST_F (DetectionEditor, BottomRowSitsAlongTheLowerEdgeWithTheHighCutFromTheRight)
+{
+    using Rect = juce::Rectangle<int>;
+    const struct
+    {
+        juce::Component& control;
+        Rect bounds;
+    } cases[] = {
+        {eq.getSlopeDropdown (false), {6, 221, 78, 20}},
+        {eq.getFrequencySlider (false), {96, 221, 62, 20}},
+        {eq.getQSlider (false), {164, 221, 32, 20}},
+        {eq.getSlopeDropdown (true), {329, 221, 78, 20}},
+        {eq.getFrequencySlider (true), {419, 221, 62, 20}},
+        {eq.getQSlider (true), {487, 221, 32, 20}},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_TRUE (c.control.isVisible()) << c.bounds.toString();
+        EXPECT_EQ (c.control.getBounds(), c.bounds);
+    }
+
+    // Only the editor of the shown tab has its row.
+    eq.setShowing (false);
+    for (const auto& c : cases)
+        EXPECT_FALSE (c.control.isVisible()) << c.bounds.toString();
+}

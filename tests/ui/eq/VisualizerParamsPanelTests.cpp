@@ -242,3 +242,36 @@ TEST_F (Panel, EditorsFollowThePublishedSampleRate)
     EXPECT_EQ (panel->getDetectionEditor (1).getSampleRate(), 44100.0f);
     EXPECT_EQ (panel->getLaneEditor (2).getSampleRate(), 44100.0f);
 }
+
+TEST_F (Panel, HeaderRowEqAreaAndArrowAtTheVisualizersSize)
+{
+    using Rect = juce::Rectangle<int>;
+    const auto arrowCollapsed = Rect (240, 0, 60, 20);
+    EXPECT_EQ (panel->getArrowButton().getBounds(), arrowCollapsed);
+    expand();
+    ASSERT_EQ (panel->getBounds(), kArea);
+
+    // At 541 pixels the three sliders share what the tabs and the two 60-pixel mode buttons leave.
+    std::vector<std::pair<juce::Component*, Rect>> cases{
+        {&panel->getTabButton (1), {8, 8, 22, 22}},        {&panel->getTabButton (2), {34, 8, 22, 22}},
+        {&panel->getTabButton (3), {60, 8, 22, 22}},       {&panel->getModeButton (true), {319, 8, 60, 22}},
+        {&panel->getModeButton (false), {383, 8, 60, 22}}, {&panel->getResetButton(), {473, 8, 60, 22}},
+        {&panel->getArrowButton(), {240, 273, 60, 20}},
+    };
+    for (int t = 0; t < 2; ++t)
+    {
+        cases.push_back ({&panel->getThresholdSlider (t), {86, 8, 102, 22}});
+        cases.push_back ({&panel->getHoldSlider (t), {192, 8, 59, 22}});
+        cases.push_back ({&panel->getSensitivitySlider (t), {263, 8, 51, 22}});
+        cases.push_back ({&panel->getMonitorButton (t), {447, 8, 22, 22}});
+        cases.push_back ({&panel->getDetectionEditor (t), {8, 38, 525, 247}});
+    }
+    for (int lane = 0; lane < 3; ++lane)
+        cases.push_back ({&panel->getLaneEditor (lane), {8, 38, 525, 247}});
+
+    for (const auto& [component, bounds] : cases)
+        EXPECT_EQ (component->getBounds(), bounds) << bounds.toString();
+
+    panel->setEqExpanded (false);
+    EXPECT_EQ (panel->getArrowButton().getBounds(), arrowCollapsed);
+}
