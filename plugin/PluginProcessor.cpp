@@ -143,17 +143,11 @@ void PluginProcessor::prepareToPlay (double sampleRate, int maximumExpectedSampl
     firstCompressor = std::make_unique<SidechainCompressor> ((float)sampleRate);
     secondCompressor = std::make_unique<SidechainCompressor> ((float)sampleRate);
 
-    // Hosts that read the latency once, when they activate the plug-in (an offline bounce, a
-    // freeze), must get the delay of the very first block, not the one reported after audio ran.
-    const auto lookaheadMs = sanitiseParameterValue (
-        pidx::TD_LOOKAHEAD, stateManager->param_values[pidx::TD_LOOKAHEAD]->load (std::memory_order_relaxed));
-    noteLatency (TransientDetector::lookaheadSamplesFor (lookaheadMs, sampleRate));
-    publishLatency();
-
     if (!rateChanged)
     {
         // Same rate: all running state stays. What depends on the block size or the channel count
         // is rebuilt when either grew or changed.
+        takeLookaheadFromState (sampleRate);
         if (preparedSize > oldBlock || channelsChanged)
             rebuildEffectsEngines (preparedSize, channels, sampleRate);
         return;
@@ -163,6 +157,7 @@ void PluginProcessor::prepareToPlay (double sampleRate, int maximumExpectedSampl
     auto detector = std::make_unique<TransientDetector> (sampleRate);
     detector->setDetectionLevelSource (std::make_unique<DetectionFilterLevels>());
     transientDetector = std::move (detector);
+    takeLookaheadFromState (sampleRate);
 
     outputGainSmoother = std::make_unique<GainSmoother> (GainSmoother::forSampleRate (sampleRate));
     for (auto& eq : laneOutputEqs)
@@ -190,6 +185,20 @@ void PluginProcessor::reset()
             compressor->reset();
 }
 
+void PluginProcessor::takeLookaheadFromState (double sampleRate)
+{
+    // Hosts that read the latency once, when they activate the plug-in (an offline bounce, a
+    // freeze), must get the delay of the very first block, not the one reported after audio ran.
+    // The detector takes the same lookahead now rather than in its first block: a bypassed block
+    // never runs it, yet delays by its lookahead, which must be the latency the host was told.
+    const auto lookaheadMs = sanitiseParameterValue (
+        pidx::TD_LOOKAHEAD, stateManager->param_values[pidx::TD_LOOKAHEAD]->load (std::memory_order_relaxed));
+    if (transientDetector != nullptr)
+        transientDetector->setLookahead (lookaheadMs);
+    noteLatency (TransientDetector::lookaheadSamplesFor (lookaheadMs, sampleRate));
+    publishLatency();
+}
+
 //==============================================================================
 void PluginProcessor::applyLookaheadDelay (float* const* channels, int numChannels, int numSamples,
                                            int latency, float* const* dry)
@@ -209,6 +218,10 @@ void PluginProcessor::noteLatency (int latency)
 
 void PluginProcessor::publishLatency()
 {
+    // prepareToPlay may run on a host thread while the timer publishes on the message thread:
+    // reading the latest value and handing it over as one step means the later publisher always
+    // hands over the newer value, never one it read before the other's.
+    const juce::ScopedLock publishing (latencyPublishLock);
     const auto latency = std::max (reportedLatency.load (std::memory_order_relaxed), 0);
     if (latency != getLatencySamples())
         setLatencySamples (latency);

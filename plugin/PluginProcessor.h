@@ -150,6 +150,9 @@ private:
                               float* const* dry);
     /** Publishes a changed lookahead as the latency the host should compensate. */
     void noteLatency (int latency);
+    /** prepareToPlay: the detector, the bypass delay and the host's latency all take
+        `TD_LOOKAHEAD` as the state holds it now. */
+    void takeLookaheadFromState (double sampleRate);
 
     //==============================================================================
     // Block pipeline (BlockPipeline.cpp)
@@ -209,6 +212,8 @@ private:
 
     LookaheadDelay lookaheadDelay;
     int currentLatency = -1;
+    /** Re-entrant: a host may re-prepare from inside its latency-change callback. */
+    juce::CriticalSection latencyPublishLock;
 
     double effectsTempo = 120.0;
     double lastTransportPosition = -1.0;

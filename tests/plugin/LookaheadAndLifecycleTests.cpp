@@ -67,31 +67,60 @@ TEST (LookaheadDelay, PreparingNeverShrinksAndGrowingClears)
 TEST (Latency, PrepareToPlayReportsTheDelayOfTheFirstBlock)
 {
     // A host that reads the latency right after activation must get the delay the first block
-    // applies, with no message loop run in between.
-    for (const auto rate : {44100.0, 48000.0, 96000.0})
-        for (const auto lookaheadMs : {0.0f, 1.0f, 10.0f, 20.0f})
-        {
-            SCOPED_TRACE (testing::Message() << rate << " Hz, " << lookaheadMs << " ms");
-            auto p = std::make_unique<PluginProcessor>();
-            setLayout (*p, 2, false);
-            setParameter (*p, pidx::TD_LOOKAHEAD, lookaheadMs);
-            detectNothing (*p);
-            p->setRateAndBufferSizeDetails (rate, 4096);
-            p->prepareToPlay (rate, 4096);
+    // applies, with no message loop run in between, whether the plug-in's own bypass is on or off
+    // (a bypassed block never runs the detector, yet delays by its lookahead).
+    constexpr int kBlock = 4096;
+    constexpr int kClick = 100; // past the input fade-in
+    auto impulseComesOutAfter = [] (PluginProcessor& p, int latency)
+    {
+        auto input = constant (2, kBlock, 0.0f);
+        input[0][kClick] = input[1][kClick] = 1.0f;
+        const auto out = run (p, input, kBlock);
+        auto expected = std::vector<float> (kBlock, 0.0f);
+        expected[(size_t)(kClick + latency)] = 1.0f;
+        EXPECT_LT (maxDifference (out[0], expected), 1e-6f);
+        EXPECT_EQ (p.getCurrentLatency(), latency);
+    };
+    const float lookaheads[] = {0.0f, 5.0f, 10.0f, 20.0f};
 
-            const auto latency = p->getLatencySamples();
-            EXPECT_EQ (latency, (int)std::lround (lookaheadMs * 0.001 * rate));
-            EXPECT_EQ (p->reportedLatency.load(), latency);
+    for (const auto bypass : {false, true})
+        for (const auto rate : {44100.0, 48000.0, 96000.0})
+            for (size_t i = 0; i < std::size (lookaheads); ++i)
+            {
+                const auto lookaheadMs = lookaheads[i];
+                SCOPED_TRACE (testing::Message() << (bypass ? "bypassed, " : "") << rate << " Hz, "
+                                                 << lookaheadMs << " ms");
+                auto p = std::make_unique<PluginProcessor>();
+                setLayout (*p, 2, false);
+                // Through the state manager, as a host or the interface would: the state load
+                // below must find the stored value to change.
+                p->stateManager->set_parameter_value (pidx::TD_LOOKAHEAD, lookaheadMs);
+                p->stateManager->set_parameter_value (pidx::GLOBAL_BYPASS, bypass ? 1.0f : 0.0f);
+                detectNothing (*p);
+                p->setRateAndBufferSizeDetails (rate, kBlock);
+                p->prepareToPlay (rate, kBlock);
 
-            constexpr int kClick = 100; // past the input fade-in
-            auto input = constant (2, 4096, 0.0f);
-            input[0][kClick] = input[1][kClick] = 1.0f;
-            const auto out = run (*p, input, 4096);
-            auto expected = std::vector<float> (4096, 0.0f);
-            expected[(size_t)(kClick + latency)] = 1.0f;
-            EXPECT_LT (maxDifference (out[0], expected), 1e-6f);
-            EXPECT_EQ (p->getCurrentLatency(), latency);
-        }
+                const auto latency = p->getLatencySamples();
+                EXPECT_EQ (latency, (int)std::lround (lookaheadMs * 0.001 * rate));
+                EXPECT_EQ (p->reportedLatency.load(), latency);
+                impulseComesOutAfter (*p, latency);
+
+                // A project reopened with another lookahead, then re-activated at the same rate.
+                const auto nextMs = lookaheads[(i + 1) % std::size (lookaheads)];
+                PluginProcessor donor;
+                donor.stateManager->set_parameter_value (pidx::TD_LOOKAHEAD, nextMs);
+                donor.stateManager->set_parameter_value (pidx::GLOBAL_BYPASS, bypass ? 1.0f : 0.0f);
+                donor.stateManager->set_parameter_value (pidx::TD_THRESHOLD_A, 6.0f);
+                donor.stateManager->set_parameter_value (pidx::TD_THRESHOLD_B, 6.0f);
+                juce::MemoryBlock state;
+                donor.getStateInformation (state);
+                p->setStateInformation (state.getData(), (int)state.getSize());
+                p->prepareToPlay (rate, kBlock);
+
+                const auto reloaded = p->getLatencySamples();
+                EXPECT_EQ (reloaded, (int)std::lround (nextMs * 0.001 * rate));
+                impulseComesOutAfter (*p, reloaded);
+            }
 
     // A new rate is reported at once as well.
     auto p = makeProcessor (512, 44100.0);
