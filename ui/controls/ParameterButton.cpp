@@ -96,7 +96,7 @@ void ParameterButton::mouseDown (const juce::MouseEvent& e)
             setSend (latched ? 1.0f : 0.0f);
             gateHeld = false;
         }
-        else if (latched)
+        else if (latched && currentValue() > 0.5f)
         {
             // A single press on a latched send turns it into a held gate that closes at release.
             gateHeld = true;
@@ -104,6 +104,9 @@ void ParameterButton::mouseDown (const juce::MouseEvent& e)
         }
         else
         {
+            // The latch is only as good as the send it set: an undo, a load or the host may have
+            // turned that off since, and then this press opens a gate like any first press.
+            latched = false;
             gateHeld = true;
             setSend (1.0f);
         }

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace
 {
 struct SendButton : ::testing::Test, ControlFixture
@@ -150,6 +152,52 @@ TEST_F (SendButton, AReleaseUndoesOnlyTheGateItsPressOpenedWhateverTheModeIsByTh
         EXPECT_FLOAT_EQ (value (send), c.afterRelease);
         EXPECT_FALSE (button.isGateHeld());
         EXPECT_EQ (gestures.of (send), std::make_pair (presses, presses));
+    }
+    EXPECT_TRUE (gestures.balanced());
+}
+
+TEST_F (SendButton, APressAfterTheLatchedSendWasTurnedOffElsewhereHoldsItLikeAFirstPress)
+{
+    performanceMode (true);
+    // A project state with the send off, taken before anything was latched.
+    sm.set_parameter_value (send, 0.0f);
+    juce::XmlElement sendOffState ("STATE");
+    sendOffState.setAttribute ("stateVersion", 1);
+    sendOffState.addChildElement (sm.apvts->copyState().createXml().release());
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> turnOff;
+    };
+    const Case cases[] = {
+        {"undo", [this] { sm.undo_manager.undo(); }},
+        {"state load", [&] { sm.load_state (&sendOffState, false); }},
+        {"host", [this] { sm.apvts->getParameter (param_ids[send])->setValueNotifyingHost (0.0f); }},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        clock.advance (1000);
+        mouse.click ({5, 5});
+        clock.advance (100);
+        mouse.click ({5, 5});
+        ASSERT_TRUE (button.isLatched());
+        ASSERT_FLOAT_EQ (value (send), 1.0f);
+
+        c.turnOff();
+        ASSERT_FLOAT_EQ (value (send), 0.0f);
+        const auto before = gestures.of (send);
+
+        clock.advance (1000);
+        mouse.press ({5, 5});
+        EXPECT_FLOAT_EQ (value (send), 1.0f);
+        EXPECT_TRUE (button.isGateHeld());
+        mouse.release ({5, 5});
+        EXPECT_FLOAT_EQ (value (send), 0.0f);
+        EXPECT_FALSE (button.isLatched());
+        EXPECT_EQ (gestures.of (send), std::make_pair (before.first + 1, before.second + 1));
     }
     EXPECT_TRUE (gestures.balanced());
 }
