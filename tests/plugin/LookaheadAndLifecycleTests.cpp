@@ -1,5 +1,7 @@
 #include "PipelineFixture.h"
 
+#include <thread>
+
 using namespace pipeline_test;
 
 namespace
@@ -246,4 +248,28 @@ TEST (Lifecycle, SameRateRepreparesWithAnotherChannelCountKeepEveryChannelProces
     out = run (*p, stereo, 256);
     for (int i = 1000; i < 2048; ++i)
         ASSERT_EQ (out[1][(size_t)i], stereo[1][(size_t)i - 480]) << i;
+}
+
+TEST (LatencyThreads, APrepareOnAHostThreadAndTheTimerNeverLeaveAnOlderLatencyReported)
+{
+    // Some hosts prepare on a thread of their own while the message thread's timer publishes.
+    auto p = makeProcessor (256);
+    std::atomic<bool> done{false};
+    std::thread host (
+        [&]
+        {
+            for (int round = 0; round < 200; ++round)
+            {
+                p->stateManager->param_values[pidx::TD_LOOKAHEAD]->store (round % 2 == 0 ? 5.0f : 20.0f);
+                p->prepareToPlay (48000.0, 256);
+            }
+            done = true;
+        });
+    while (!done)
+        p->publishLatency(); // what the timer does
+    host.join();
+
+    // The last prepare used 20 ms: that, and nothing read before it, is what the host was told.
+    EXPECT_EQ (p->reportedLatency.load(), 960);
+    EXPECT_EQ (p->getLatencySamples(), 960);
 }
