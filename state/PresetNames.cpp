@@ -1,5 +1,8 @@
 #include "state/PresetNames.h"
 
+#include <filesystem>
+#include <system_error>
+
 namespace PresetNames
 {
 namespace
@@ -82,6 +85,30 @@ juce::File presetFileIn (const juce::File& folder, const juce::String& name, con
     return file;
 }
 
+juce::File listedPresetFileIn (const juce::File& folder, const juce::String& name, const juce::String& extension)
+{
+    if (name.isEmpty() || name.containsChar ('/') || folder == juce::File() || !folder.isDirectory())
+        return {};
+
+    const juce::File exact (folder.getFullPathName() + juce::File::getSeparatorString() + name + extension);
+    if (exact.getParentDirectory() != folder)
+        return {};
+    if (isPresetFile (exact, extension))
+        return exact;
+
+    // Only a name with no file of the exact spelling looks through the folder: every name the
+    // plug-in saves itself is found above.
+    juce::File found;
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFiles))
+    {
+        const auto& file = entry.getFile();
+        if (presetNameOf (file) == name && isPresetFile (file, extension) &&
+            (found == juce::File() || file.getFileName() < found.getFileName()))
+            found = file;
+    }
+    return found;
+}
+
 bool isSafeFolderPath (const juce::String& folderPath)
 {
     if (folderPath.isEmpty() || hasControlCharacter (folderPath) || folderPath.containsChar ('\\') ||
@@ -122,6 +149,9 @@ juce::String presetNameOf (const juce::File& file)
 
 bool isPresetFile (const juce::File& file, const juce::String& extension)
 {
-    return file.existsAsFile() && file.getFileName().endsWithIgnoreCase (extension);
+    if (!file.getFileName().endsWithIgnoreCase (extension))
+        return false;
+    std::error_code error;
+    return std::filesystem::is_regular_file (file.getFullPathName().toStdString(), error);
 }
 } // namespace PresetNames

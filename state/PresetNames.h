@@ -32,6 +32,11 @@ juce::String toFileBaseName (const juce::String& name);
     an empty File when the name is unusable. */
 juce::File presetFileIn (const juce::File& folder, const juce::String& name, const juce::String& extension);
 
+/** The preset file in `folder` that a preset list shows as `name`: `name` followed by `extension`
+    in any letter case, a regular file directly inside `folder`; an empty File when there is none.
+    The exact spelling of `extension` is preferred, then the first other spelling by file name. */
+juce::File listedPresetFileIn (const juce::File& folder, const juce::String& name, const juce::String& extension);
+
 /** Whether `folderPath` ("Factory", "User/Live", ...) names a folder inside the presets root:
     relative, "/"-separated, no empty, "." or ".." part, no control character, no backslash. */
 bool isSafeFolderPath (const juce::String& folderPath);
@@ -48,6 +53,7 @@ juce::String normaliseFolderPath (const juce::String& folderPath);
     character or there is none. */
 juce::String presetNameOf (const juce::File& file);
 
-/** Whether `file` is a regular file whose name ends in `extension`, letter case ignored. */
+/** Whether `file` is a regular file (or a link to one) whose name ends in `extension`, letter case
+    ignored. A FIFO or a device is never a preset: opening one could block until something writes. */
 bool isPresetFile (const juce::File& file, const juce::String& extension);
 } // namespace PresetNames

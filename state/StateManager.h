@@ -182,5 +182,9 @@ private:
     /** The favourite keys settings.xml in `root` holds; empty when unreadable. */
     static std::set<juce::String> read_favorites (const juce::File& root);
 
+    /** The file `load_preset` and `load_preset_metadata` read for a listed name: the one the list
+        was made from, else the one a save of that name writes; an empty File when neither can be. */
+    juce::File find_preset_file (const juce::String& folderPath, const juce::String& name) const;
+
     JUCE_DECLARE_NON_COPYABLE (StateManager)
 };

@@ -54,11 +54,20 @@ juce::StringArray StateManager::get_navigable_preset_folders() const
     return result;
 }
 
+juce::File StateManager::find_preset_file (const juce::String& folderPath, const juce::String& name) const
+{
+    // The list shows file names as they are on disk, which may hold characters a save would remove
+    // or an extension in capitals; the legal name alone could open another preset's file.
+    const auto folder = PresetNames::resolveFolder (presets_root, user_presets_folder,
+                                                    PresetNames::normaliseFolderPath (folderPath));
+    const auto listed = PresetNames::listedPresetFileIn (folder, name, preset_extension);
+    return listed != juce::File() ? listed : PresetNames::presetFileIn (folder, name, preset_extension);
+}
+
 bool StateManager::load_preset (const juce::String& folderPath, const juce::String& name)
 {
     const auto folder = PresetNames::normaliseFolderPath (folderPath);
-    const auto file = PresetNames::presetFileIn (
-        PresetNames::resolveFolder (presets_root, user_presets_folder, folder), name, preset_extension);
+    const auto file = find_preset_file (folder, name);
 
     bool loaded = false;
     if (file != juce::File())
@@ -105,10 +114,7 @@ PresetMetadata StateManager::load_preset_metadata (const juce::String& folderPat
     PresetMetadata metadata;
     metadata.name = name;
 
-    const auto file =
-        PresetNames::presetFileIn (PresetNames::resolveFolder (presets_root, user_presets_folder,
-                                                               PresetNames::normaliseFolderPath (folderPath)),
-                                   name, preset_extension);
+    const auto file = find_preset_file (folderPath, name);
     if (file == juce::File())
         return metadata;
 

@@ -4,6 +4,11 @@
 #include <cstring>
 #include <string_view>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace UntrustedXml
 {
 namespace
@@ -411,16 +416,38 @@ std::unique_ptr<juce::XmlElement> parse (const juce::String& text)
 
 bool readTextFile (const juce::File& file, juce::String& text)
 {
-    if (!file.existsAsFile() || file.getSize() > (juce::int64)kMaxBytes)
-        return false;
-
-    juce::FileInputStream stream (file);
-    if (!stream.openedOk())
+    // Opened without waiting and judged on the open descriptor: a FIFO or a device in a file's place
+    // would block open() or read() until something writes to it, and a check made by name before
+    // opening could be overtaken by a swap.
+    const int fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
         return false;
 
     juce::MemoryBlock data;
-    // Read one byte past the cap so that a file that grew after the size check is still refused.
-    if (stream.readIntoMemoryBlock (data, (ssize_t)kMaxBytes + 1) > kMaxBytes)
+    bool ok = false;
+    struct stat info{};
+    if (::fstat (fd, &info) == 0 && S_ISREG (info.st_mode) && info.st_size <= (off_t)kMaxBytes)
+    {
+        // Read one byte past the cap so that a file that grew after the size check is still refused.
+        data.setSize (kMaxBytes + 1);
+        size_t total = 0;
+        ok = true;
+        while (total < data.getSize())
+        {
+            const auto got = ::read (fd, static_cast<char*> (data.getData()) + total, data.getSize() - total);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+                ok = false;
+            if (got <= 0)
+                break;
+            total += (size_t)got;
+        }
+        ok = ok && total <= kMaxBytes;
+        data.setSize (total);
+    }
+    ::close (fd);
+    if (!ok)
         return false;
 
     // JUCE keeps invalid UTF-8 as it is, and its XML parser then decodes past the end of the text.

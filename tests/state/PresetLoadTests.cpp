@@ -1,5 +1,6 @@
 #include "StateTestSupport.h"
 #include "state/PresetActions.h"
+#include "support/FifoGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -139,4 +140,37 @@ TEST_F (PresetFixture, MetadataIsReadFromTheFirstMetadataChild)
     const auto missing = sm.load_preset_metadata ("User", "nothing");
     EXPECT_EQ (missing.name, "nothing");
     EXPECT_TRUE (missing.creator.isEmpty() && missing.tags.isEmpty());
+}
+
+TEST_F (PresetFixture, AListedPresetLoadsTheFileItWasListedFromWhateverItsNameHolds)
+{
+    // Copied in from elsewhere: names a save would have cleaned, and an extension in capitals.
+    writeOutsidePresets (sm.user_presets_folder);
+    const auto listed = sm.list_presets ("User");
+    for (const auto& preset : outsidePresets())
+    {
+        SCOPED_TRACE (preset.listedName);
+        ASSERT_TRUE (listed.contains (preset.listedName));
+        ASSERT_TRUE (sm.load_preset ("User", preset.listedName));
+        EXPECT_FLOAT_EQ (valueOf (sm, outsidePresetParameter()), preset.dryWet);
+        EXPECT_EQ (sm.get_preset_display_name (false), preset.listedName);
+        EXPECT_EQ (sm.load_preset_metadata ("User", preset.listedName).creator, juce::String (preset.dryWet));
+    }
+
+    // A name with no file of its own spelling is still the file a save of that name writes.
+    ASSERT_TRUE (PresetActions::savePreset (sm, {"Bass: Deep", "Ann", "", {}}));
+    sm.set_parameter_value (outsidePresetParameter(), 0.0f);
+    EXPECT_TRUE (sm.load_preset ("User", "Bass: Deep"));
+    EXPECT_FLOAT_EQ (valueOf (sm, outsidePresetParameter()), 66.0f);
+    EXPECT_EQ (sm.load_preset_metadata ("User", "Bass: Deep").creator, "Ann");
+}
+
+TEST_F (PresetFixture, AFifoInAPresetFolderIsNeitherListedNorOpened)
+{
+    FifoGuard fifo (file ("User/Beta.vortell"));
+    ASSERT_TRUE (fifo.wasCreated());
+    EXPECT_FALSE (sm.list_presets ("User").contains ("Beta"));
+    EXPECT_FALSE (sm.load_preset ("User", "Beta"));
+    EXPECT_EQ (sm.load_preset_metadata ("User", "Beta").creator, "");
+    EXPECT_FALSE (fifo.blockedSomeone());
 }

@@ -7,6 +7,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
+#include <vector>
 
 /** A bare processor that owns a state manager over a presets root of its own (deleted with it). */
 class TestProcessor : public juce::AudioProcessor
@@ -89,4 +90,58 @@ inline void buildPresetTree (const juce::File& root)
                               "\"/></STATE>");
     }
     root.getChildFile ("Factory/FX").createDirectory();
+}
+
+/** Writes a preset file at `file` that sets one preset-scope parameter to `value` and names
+    `creator` in its metadata. */
+inline void writePresetSetting (const juce::File& file, ParameterIndex index, float value,
+                                const juce::String& creator = {})
+{
+    juce::XmlElement state ("STATE");
+    state.setAttribute ("stateVersion", 1);
+    auto* parameters = state.createNewChildElement ("PARAMETERS");
+    auto* properties = state.createNewChildElement ("PROPERTIES");
+    if (param_is_host[index] != 0)
+    {
+        auto* entry = parameters->createNewChildElement ("PARAM");
+        entry->setAttribute ("id", param_ids[index]);
+        entry->setAttribute ("value", value);
+    }
+    else
+        properties->setAttribute (param_ids[index], value);
+    state.createNewChildElement ("METADATA")->setAttribute ("creator", creator);
+    file.getParentDirectory().createDirectory();
+    file.replaceWithText (state.toString());
+}
+
+/** Presets as users copy them in from elsewhere, by the name the preset list shows and the file
+    that name stands for: characters a save would remove, a trailing space, an extension in capitals. */
+struct OutsidePreset
+{
+    const char* listedName;
+    const char* fileName;
+    float dryWet;
+};
+
+inline const std::vector<OutsidePreset>& outsidePresets()
+{
+    static const std::vector<OutsidePreset> presets{
+        {"C minor", "C minor.vortell", 22.0f},   {"C# minor", "C# minor.vortell", 11.0f},
+        {"Lead; Bright", "Lead; Bright.vortell", 33.0f}, {"Pad", "Pad.vortell", 44.0f},
+        {"Pad ", "Pad .vortell", 55.0f},          {"UPPER", "UPPER.VORTELL", 66.0f}};
+    return presets;
+}
+
+/** The parameter each outside preset sets: slot A's dry/wet. */
+inline ParameterIndex outsidePresetParameter()
+{
+    return pidx::slot (0, pidx::FX_DRYWET);
+}
+
+/** Writes every outside preset into `folder`, its dry/wet also as its creator. */
+inline void writeOutsidePresets (const juce::File& folder)
+{
+    for (const auto& preset : outsidePresets())
+        writePresetSetting (folder.getChildFile (preset.fileName), outsidePresetParameter(), preset.dryWet,
+                            juce::String (preset.dryWet));
 }

@@ -2,6 +2,7 @@
 
 #include "ui/binding/UiUpdateTick.h"
 #include "ui/editor/LinkLauncher.h"
+#include "support/FifoGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -242,4 +243,22 @@ TEST_F (BarFixture, OpenFolderHandsTheRawPathToTheLauncherWithoutAShell)
 
     ASSERT_EQ (started.size(), 1u);
     EXPECT_EQ (started[0], juce::StringArray (juce::String ("xdg-open"), hostileRoot.getFullPathName()));
+}
+
+TEST_F (BarFixture, SteppingLoadsEachOutsidePresetsOwnFileAndPassesAFifoWithoutOpeningIt)
+{
+    writeOutsidePresets (root.getChildFile ("Outside"));
+    FifoGuard fifo (root.getChildFile ("Outside/Beta.vortell"));
+    ASSERT_TRUE (fifo.wasCreated());
+
+    loadAndRefresh ("Extra", "X");
+    for (const auto& preset : outsidePresets())
+    {
+        bar.loadNextPreset();
+        EXPECT_EQ (current(), juce::String ("Outside/") + preset.listedName);
+        EXPECT_FLOAT_EQ (valueOf (sm, outsidePresetParameter()), preset.dryWet) << preset.listedName;
+    }
+    bar.loadNextPreset();
+    EXPECT_EQ (current(), "User/Live/L1");
+    EXPECT_FALSE (fifo.blockedSomeone());
 }
