@@ -118,15 +118,18 @@ void PresetHeader::step (int direction)
 
     // A preset that does not load (a damaged file) is stepped over in the same direction, so that
     // it cannot hold the bar in place; the walk ends once every preset has been tried.
+    // The folders are listed once for the whole press: listing them again after every damaged file
+    // made a folder of many of them cost the square of its size.
+    FolderLists lists;
     const auto folders = sm.get_navigable_preset_folders();
-    int attempts = 1 + sm.list_presets (sm.get_preset_folder()).size();
+    int attempts = 1 + listOf (sm.get_preset_folder(), lists).size();
     for (const auto& folder : folders)
-        attempts += sm.list_presets (folder).size();
+        attempts += listOf (folder, lists).size();
 
     auto position = std::make_pair (sm.get_preset_folder(), sm.get_preset_display_name (false));
     for (int attempt = 0; attempt < attempts; ++attempt)
     {
-        const auto candidate = neighbourOf (position.first, position.second, direction > 0, folders);
+        const auto candidate = neighbourOf (position.first, position.second, direction > 0, folders, lists);
         if (candidate.second.isEmpty() || sm.load_preset (candidate.first, candidate.second))
             break;
         position = candidate;
@@ -134,9 +137,18 @@ void PresetHeader::step (int direction)
     updatePresetDisplay();
 }
 
-std::pair<juce::String, juce::String> PresetHeader::neighbourOf (const juce::String& folder,
+const juce::StringArray& PresetHeader::listOf (const juce::String& folder, FolderLists& lists) const
+{
+    const auto found = lists.find (folder);
+    if (found != lists.end())
+        return found->second;
+    return lists.emplace (folder, stateManager->list_presets (folder)).first->second;
+}
+
+std::pair<juce::String, juce::String> PresetHeader::neighbourOf (const juce::String& currentFolder,
                                                                  const juce::String& name, bool forward,
-                                                                 const juce::StringArray& folders) const
+                                                                 const juce::StringArray& folders,
+                                                                 FolderLists& lists) const
 {
     const auto endOf = [forward] (const juce::String& inFolder, const juce::StringArray& names)
     {
@@ -144,7 +156,9 @@ std::pair<juce::String, juce::String> PresetHeader::neighbourOf (const juce::Str
                                : std::make_pair (inFolder, forward ? names[0] : names[names.size() - 1]);
     };
 
-    const auto list = stateManager->list_presets (folder);
+    // The empty path is the User folder's other name: it steps within "User" like that path.
+    const auto folder = currentFolder.isEmpty() ? juce::String ("User") : currentFolder;
+    const auto& list = listOf (folder, lists);
     const int n = folders.size();
     const int j = indexOfName (folders, folder);
 
@@ -156,7 +170,7 @@ std::pair<juce::String, juce::String> PresetHeader::neighbourOf (const juce::Str
         if (n == 0)
             return {};
         const auto& entry = folders[forward ? 0 : n - 1];
-        return endOf (entry, stateManager->list_presets (entry));
+        return endOf (entry, listOf (entry, lists));
     }
 
     const int count = list.size();
@@ -170,8 +184,8 @@ std::pair<juce::String, juce::String> PresetHeader::neighbourOf (const juce::Str
     if (n <= 1)
         return endOf (folder, list);
 
-    const auto nextFolder = folders[(j + (forward ? 1 : n - 1)) % n];
-    return endOf (nextFolder, stateManager->list_presets (nextFolder));
+    const auto& nextFolder = folders[(j + (forward ? 1 : n - 1)) % n];
+    return endOf (nextFolder, listOf (nextFolder, lists));
 }
 
 void PresetHeader::initPreset()

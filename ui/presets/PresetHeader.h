@@ -1,5 +1,7 @@
 #pragma once
 
+#include <map>
+
 #include "state/PresetMetadata.h"
 #include "ui/controls/RandomizeButton.h"
 #include "ui/presets/PresetBrowser.h"
@@ -70,10 +72,16 @@ private:
         void mouseDown (const juce::MouseEvent& e) override;
     };
 
+    /** The preset names of each folder path, each folder listed once per press of an arrow. */
+    using FolderLists = std::map<juce::String, juce::StringArray>;
+
     void step (int direction);
     /** The preset after (or before) `name` of `folder` in stepping order; an empty name when none. */
     std::pair<juce::String, juce::String> neighbourOf (const juce::String& folder, const juce::String& name,
-                                                       bool forward, const juce::StringArray& folders) const;
+                                                       bool forward, const juce::StringArray& folders,
+                                                       FolderLists& lists) const;
+    /** `folder`'s list from `lists`, read from the disk the first time it is asked for. */
+    const juce::StringArray& listOf (const juce::String& folder, FolderLists& lists) const;
 
     StateManager* stateManager;
     PresetHeaderLookAndFeel lookAndFeel;

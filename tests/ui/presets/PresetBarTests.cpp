@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 namespace
 {
 using Rect = juce::Rectangle<int>;
@@ -92,13 +95,6 @@ TEST_F (BarFixture, FromAnEmptyOrUnlistedFolderTheArrowsEnterTheStepOrderAtItsEn
     startFresh();
     bar.loadPreviousPreset();
     EXPECT_EQ (current(), "User/Lead");
-
-    // A folder with presets that the step order does not list (the empty path is the User
-    // folder's other name) enters it the same way.
-    ASSERT_TRUE (sm.load_preset ("", "Kick"));
-    ASSERT_EQ (sm.get_preset_folder(), "");
-    bar.loadNextPreset();
-    EXPECT_EQ (current(), "Extra/X");
 
     // With no presets anywhere the arrows are dark and do nothing.
     for (const auto* folder : {"Factory", "Extra", "User"})
@@ -261,4 +257,45 @@ TEST_F (BarFixture, SteppingLoadsEachOutsidePresetsOwnFileAndPassesAFifoWithoutO
     bar.loadNextPreset();
     EXPECT_EQ (current(), "User/Live/L1");
     EXPECT_FALSE (fifo.blockedSomeone());
+}
+
+TEST_F (BarFixture, OnePressListsTheFoldersOnceHoweverManyDamagedFilesItStepsOver)
+{
+    // The folder's own opens are counted, not time: a listing opens it once.
+    const auto many = root.getChildFile ("Many");
+    many.createDirectory();
+    writePreset (root, "Many/Good");
+    for (int i = 0; i < 2000; ++i)
+        many.getChildFile ("z" + juce::String (i).paddedLeft ('0', 4) + ".vortell").replaceWithText ("<STATE><PARAMETERS");
+    loadAndRefresh ("Many", "Good");
+
+    const int watcher = ::inotify_init1 (IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE (watcher, 0);
+    ASSERT_GE (::inotify_add_watch (watcher, many.getFullPathName().toRawUTF8(), IN_OPEN | IN_ONLYDIR), 0);
+    bar.loadNextPreset();
+
+    int folderOpens = 0;
+    alignas (inotify_event) char events[64 * 1024];
+    for (ssize_t got; (got = ::read (watcher, events, sizeof (events))) > 0;)
+        for (ssize_t at = 0; at < got;)
+        {
+            const auto* event = reinterpret_cast<const inotify_event*> (events + at);
+            // An event without a name is about the folder itself; an overflow means very many.
+            folderOpens += (event->mask & IN_Q_OVERFLOW) != 0 ? 100000 : (event->len == 0 ? 1 : 0);
+            at += (ssize_t)sizeof (inotify_event) + event->len;
+        }
+    ::close (watcher);
+
+    EXPECT_EQ (current(), "User/Live/L1"); // every damaged file was stepped over
+    EXPECT_LT (folderOpens, 10);
+}
+
+TEST_F (BarFixture, TheEmptyFolderPathStepsWithinUser)
+{
+    loadAndRefresh ("", "Kick");
+    bar.loadNextPreset();
+    EXPECT_EQ (current(), "User/kick");
+    loadAndRefresh ("", "Kick");
+    bar.loadPreviousPreset();
+    EXPECT_EQ (current(), "User/Live/L1");
 }
