@@ -48,10 +48,10 @@ std::unique_ptr<juce::XmlElement> decode (const void* data, int sizeInBytes)
         available = (size_t)(static_cast<const char*> (zero) - text);
 
     // Refused before any text is built: an oversized block never costs more than this check.
-    if (available > UntrustedXml::kMaxBytes || !juce::CharPointer_UTF8::isValidString (text, (int)available))
+    if (available > kMaxBytes || !juce::CharPointer_UTF8::isValidString (text, (int)available))
         return nullptr;
 
-    return UntrustedXml::parse (juce::String::fromUTF8 (text, (int)available));
+    return UntrustedXml::parse (juce::String::fromUTF8 (text, (int)available), kMaxBytes);
 }
 
 void read (StateManager& manager, const void* data, int sizeInBytes)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "state/StateManager.h"
+#include "state/UntrustedXml.h"
 
 #include <juce_core/juce_core.h>
 
@@ -13,6 +14,11 @@ namespace ProjectState
 {
 /** Magic number at the start of every block, the bytes "VC2!". */
 constexpr juce::uint32 kMagic = 0x21324356;
+
+/** Longest state text accepted, in UTF-8 bytes: the largest state the plug-in writes, which is
+    preset information as large as a preset file may be plus every parameter with its longest
+    value, with room to spare. */
+constexpr size_t kMaxBytes = UntrustedXml::kMaxBytes + (128u << 10);
 
 /** Rebuilds the manager's `state_tree` under its lock and encodes it into `destData`, replacing its content.
  */

@@ -56,7 +56,11 @@ bool savePreset (StateManager& manager, const PresetMetadata& metadata)
 
     manager.rescan_presets();
     const auto document = buildPresetDocument (manager, metadata);
-    if (!AtomicFile::writeText (target, document->toString(), "preset_temp"))
+    const auto text = document->toString();
+    // A loaded preset may carry data of its own that makes the document outgrow what the reader
+    // accepts; such a file would be written only to be refused, so the save fails instead.
+    if (text.getNumBytesAsUTF8() > UntrustedXml::kMaxBytes ||
+        !AtomicFile::writeText (target, text, "preset_temp"))
         return false;
 
     manager.set_state_property (manager.preset_state, StateIds::PRESET_NAME, metadata.name, nullptr);

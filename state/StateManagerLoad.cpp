@@ -1,4 +1,5 @@
 #include "state/StateManager.h"
+#include "state/UntrustedXml.h"
 
 #include <cmath>
 #include <optional>
@@ -82,6 +83,24 @@ void migrateOlderEqLayout (juce::ValueTree& properties)
     }
 }
 
+/** The preset information a load keeps. Whatever it holds is written into every later project
+    state, so it may take no more room than a preset file may: a larger one (data of others, or text
+    that grows when written back) keeps only the preset's name, folder and modified mark. */
+juce::ValueTree boundedPresetInfo (const juce::ValueTree& incoming)
+{
+    if (!incoming.isValid())
+        return incoming;
+    const auto xml = incoming.createXml();
+    const auto written = xml->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
+    if (written.getNumBytesAsUTF8() <= UntrustedXml::kMaxBytes)
+        return incoming;
+
+    juce::ValueTree kept (incoming.getType());
+    for (const auto& id : {StateIds::PRESET_NAME, StateIds::PRESET_FOLDER, StateIds::PRESET_MODIFIED})
+        if (incoming.hasProperty (id))
+            kept.setProperty (id, incoming[id], nullptr);
+    return kept;
+}
 } // namespace
 
 void StateManager::load_state (juce::XmlElement* xml, bool is_preset)
@@ -180,7 +199,8 @@ void StateManager::load_state (juce::XmlElement* xml, bool is_preset)
             properties_tree.setProperty (param_identifiers[i], value, &undo_manager);
     }
 
-    preset_state.copyPropertiesFrom (tree.getChildWithName (StateIds::PRESET), &undo_manager);
+    preset_state.copyPropertiesFrom (boundedPresetInfo (tree.getChildWithName (StateIds::PRESET)),
+                                     &undo_manager);
 
     modified_flag.exchange (false);
 }

@@ -393,10 +393,10 @@ bool nestsDeeperThan (const char* text, size_t size, int maxDepth)
     return NestingFollower (text, size, maxDepth).exceeds();
 }
 
-std::unique_ptr<juce::XmlElement> parse (const juce::String& text)
+std::unique_ptr<juce::XmlElement> parse (const juce::String& text, size_t maxBytes)
 {
     const auto numBytes = text.getNumBytesAsUTF8();
-    if (numBytes > kMaxBytes)
+    if (numBytes > maxBytes)
         return nullptr;
 
     const auto* utf8 = text.toRawUTF8();

@@ -16,11 +16,11 @@ constexpr size_t kMaxBytes = 1u << 20;
 /** Deepest element nesting accepted; the plug-in's own documents nest three levels. */
 constexpr int kMaxDepth = 32;
 
-/** The root element of `text`, or null when the text is too long, is not well-formed UTF-8
+/** The root element of `text`, or null when the text is longer than `maxBytes`, is not well-formed UTF-8
     (overlong forms included), declares a DOCTYPE or ENTITY, nests deeper than kMaxDepth, has an
     '&' anywhere (comments and CDATA sections too) that does not start a well-formed reference,
     holds a processing instruction other than a leading XML declaration or is not well-formed. */
-std::unique_ptr<juce::XmlElement> parse (const juce::String& text);
+std::unique_ptr<juce::XmlElement> parse (const juce::String& text, size_t maxBytes = kMaxBytes);
 
 /** Whether JUCE's parser would nest elements of `text` deeper than `maxDepth`, followed without
     a parse; also true where that cannot be told (a byte outside ASCII where a name is read). Meant

@@ -94,3 +94,33 @@ TEST_F (ActionsFixture, InitResetsThePresetScopeAsOneUndoStep)
     EXPECT_FLOAT_EQ (valueOf (sm, pidx::laneSend (1, 0)), 0.7f);
     EXPECT_EQ (sm.get_preset_display_name (false), "Old");
 }
+
+TEST_F (ActionsFixture, ASaveThatWouldOutgrowWhatPresetsMayHoldFailsAndKeepsTheExistingFile)
+{
+    // A loaded preset may carry data of its own in its preset information; it travels on into a
+    // save. The document may be as large as the reader accepts, and not one byte larger.
+    const juce::Identifier blob ("FOREIGN_DATA");
+    const auto documentSizeWith = [this, &blob] (int length)
+    {
+        sm.set_state_property (sm.preset_state, blob, juce::String::repeatedString ("x", length), nullptr);
+        return (int)PresetActions::buildPresetDocument (sm, {"Mine", "Ann", "", {}})->toString().getNumBytesAsUTF8();
+    };
+    const auto base = documentSizeWith (100000) - 100000;
+    const auto atLimit = (int)UntrustedXml::kMaxBytes - base;
+    ASSERT_EQ (documentSizeWith (atLimit), (int)UntrustedXml::kMaxBytes);
+
+    ASSERT_TRUE (PresetActions::savePreset (sm, {"Mine", "Ann", "", {}}));
+    sm.set_state_property (sm.preset_state, blob, {}, nullptr);
+    ASSERT_TRUE (sm.load_preset ("User", "Mine"));
+    EXPECT_EQ (sm.preset_state[blob].toString().length(), atLimit);
+
+    const auto mine = sm.user_presets_folder.getChildFile ("Mine.vortell");
+    const auto before = mine.loadFileAsString();
+    documentSizeWith (atLimit + 1);
+    sm.set_state_property (sm.preset_state, StateIds::PRESET_MODIFIED, true, nullptr);
+    EXPECT_FALSE (PresetActions::savePreset (sm, {"Mine", "Bob", "", {}})); // as long as "Ann"
+    EXPECT_EQ (mine.loadFileAsString(), before);
+    EXPECT_EQ (sm.get_preset_display_name (true), "Mine*");
+    EXPECT_EQ (PresetActions::readLastCreator (processor.root), "Ann");
+    EXPECT_EQ (sm.user_presets_folder.findChildFiles (juce::File::findFiles, false, ".*").size(), 0);
+}

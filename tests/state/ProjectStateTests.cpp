@@ -1,5 +1,6 @@
 #include "plugin/PluginProcessor.h"
 #include "plugin/ProjectState.h"
+#include "state/UntrustedXml.h"
 
 #include <gtest/gtest.h>
 
@@ -174,4 +175,49 @@ TEST (ProjectState, LengthBeyondTheDataAndHugeValuesAreHandledAsWritten)
     EXPECT_FLOAT_EQ (valueOf (p, pidx::GLOBAL_MIX), param_ranges[pidx::GLOBAL_MIX].end);
     EXPECT_FLOAT_EQ (valueOf (p, pidx::TD_SENSITIVITY_A), 1.0e30f);
     EXPECT_TRUE (allValuesFinite (*p.stateManager));
+}
+
+TEST (ProjectState, TheLargestStateThePlugInWritesReadsBack)
+{
+    // A preset at the preset limit leaves preset information that large behind (a load takes all
+    // of it), and every parameter is written besides.
+    PluginProcessor source;
+    auto& sm = *source.stateManager;
+    juce::Random random (3);
+    for (ParameterIndex i = 0; i < pidx::kNumParameters; ++i)
+        sm.set_parameter_normalised (i, 0.1f + 0.8f * random.nextFloat());
+
+    const juce::Identifier blob ("FOREIGN_DATA");
+    const auto presetInfoSizeWith = [&sm, &blob] (int length)
+    {
+        sm.set_state_property (sm.preset_state, blob, juce::String::repeatedString ("x", length), nullptr);
+        return (int)sm.preset_state.createXml()
+            ->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader())
+            .getNumBytesAsUTF8();
+    };
+    const auto atLimit = (int)UntrustedXml::kMaxBytes - (presetInfoSizeWith (0));
+    ASSERT_EQ (presetInfoSizeWith (atLimit), (int)UntrustedXml::kMaxBytes);
+
+    const auto block = save (source);
+    EXPECT_GT (block.getSize(), UntrustedXml::kMaxBytes);
+    PluginProcessor target;
+    target.setStateInformation (block.getData(), (int)block.getSize());
+    EXPECT_EQ (target.stateManager->preset_state[blob].toString().length(), atLimit);
+    for (ParameterIndex i = 0; i < pidx::kNumParameters; ++i)
+        EXPECT_EQ (valueOf (target, i), valueOf (source, i)) << param_ids[i];
+    EXPECT_EQ (save (target), block);
+
+    // Preset information larger than a preset may hold (written by no one but others) keeps only
+    // the preset's own fields, so the state written after it can be read again.
+    presetInfoSizeWith (atLimit + 1);
+    sm.set_state_property (sm.preset_state, StateIds::PRESET_NAME, "Kept", nullptr);
+    const auto oversized = save (source);
+    PluginProcessor third;
+    third.setStateInformation (oversized.getData(), (int)oversized.getSize());
+    EXPECT_EQ (third.stateManager->preset_state[StateIds::PRESET_NAME].toString(), "Kept");
+    EXPECT_FALSE (third.stateManager->preset_state.hasProperty (blob));
+    const auto rewritten = save (third);
+    PluginProcessor fourth;
+    fourth.setStateInformation (rewritten.getData(), (int)rewritten.getSize());
+    EXPECT_EQ (fourth.stateManager->preset_state[StateIds::PRESET_NAME].toString(), "Kept");
 }
