@@ -56,9 +56,11 @@ bool StateManager::update_settings (const juce::File& root,
 
     if (document == nullptr)
     {
-        // An unreadable file may still hold the user's favourites: keep it rather than overwrite it.
-        if (file.existsAsFile())
-            file.moveFileTo (root.getChildFile ("settings.xml.bad"));
+        // An unreadable file may still hold the user's favourites: keep it rather than overwrite it,
+        // beside any copy an earlier damaged file left, and write nothing when it cannot be kept.
+        if (file.existsAsFile() &&
+            !file.moveFileTo (root.getNonexistentChildFile ("settings.xml", ".bad", true)))
+            return false;
         document = std::make_unique<juce::XmlElement> ("Settings");
     }
 

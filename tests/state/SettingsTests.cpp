@@ -77,6 +77,20 @@ TEST (Settings, AnUnreadableFileIsKeptAsideBeforeANewOneIsWritten)
     EXPECT_EQ (xml->getStringAttribute ("favorites"), "User/B");
 }
 
+TEST (Settings, EachDamagedFileKeepsABackupOfItsOwn)
+{
+    SettingsProcessor p ("<Settings favorites=\"User/First\"><unclosed></Settings>");
+    ASSERT_TRUE (p.sm().set_favorite ("User", "B", true));
+    settingsIn (p.root).replaceWithText ("<Settings favorites=\"User/Second\"><unclosed></Settings>");
+    ASSERT_TRUE (p.sm().set_favorite ("User", "C", true));
+
+    EXPECT_EQ (p.root.getChildFile ("settings.xml.bad").loadFileAsString(),
+               "<Settings favorites=\"User/First\"><unclosed></Settings>");
+    EXPECT_EQ (p.root.getChildFile ("settings.xml(2).bad").loadFileAsString(),
+               "<Settings favorites=\"User/Second\"><unclosed></Settings>");
+    EXPECT_EQ (UntrustedXml::parseFile (settingsIn (p.root))->getStringAttribute ("favorites"), "User/B|User/C");
+}
+
 TEST (Settings, TwoInstancesMergeTheirFavouriteChanges)
 {
     SettingsProcessor p (R"(<Settings favorites="User/Old"/>)");
