@@ -42,7 +42,7 @@ void runPostedMessages()
     }
 }
 
-/** An update server in memory. Its stream serves `reply` in pieces of up to 10 bytes; it can stop
+/** An update server in memory. Its stream serves `reply` in pieces of up to `pieceBytes`; it can stop
     in connect() or in its first read() until `resume` is signalled, which its cancel() does unless
     the reply is to arrive regardless. */
 struct FakeServer
@@ -58,6 +58,8 @@ struct FakeServer
     bool statusOk = true;
     Stall stall = Stall::none;
     bool cancelResumes = true;
+    int pieceBytes = 10;
+    std::atomic<int> bytesServed{0};
 
     juce::WaitableEvent stalled, resume;
     std::atomic<bool> resumedInTime{false};
@@ -86,9 +88,10 @@ public:
         stallAt (FakeServer::Stall::reading);
         if (cancelled && server->cancelResumes)
             return 0;
-        const auto count = juce::jmin (maxBytes, 10, (int)(bytes.size() - position));
+        const auto count = juce::jmin (maxBytes, server->pieceBytes, (int)(bytes.size() - position));
         std::memcpy (destBuffer, bytes.data() + position, (size_t)count);
         position += (size_t)count;
+        server->bytesServed += count;
         return count;
     }
 
@@ -334,6 +337,9 @@ TEST (UpdateCheckerThreads, AReplyLandingAfterTheCheckerIsGoneIsDropped)
         auto server = std::make_shared<FakeServer>();
         server->stall = FakeServer::Stall::reading;
         server->cancelResumes = false;
+        // The stalled read delivers the whole answer, so a version is in hand when the job checks
+        // whether its checker is still there.
+        server->pieceBytes = server->reply.length();
         CheckerOnFakeServer fixture (server);
 
         fixture.checker->checkForUpdate();
@@ -342,6 +348,7 @@ TEST (UpdateCheckerThreads, AReplyLandingAfterTheCheckerIsGoneIsDropped)
         server->resume.signal();
 
         ASSERT_TRUE (waitForIdlePool());
+        EXPECT_EQ (server->bytesServed.load(), server->reply.length());
         runPostedMessages();
         EXPECT_EQ (fixture.announced, 0);
     }
