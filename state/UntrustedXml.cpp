@@ -1,5 +1,6 @@
 #include "state/UntrustedXml.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <string_view>
@@ -428,12 +429,15 @@ bool readTextFile (const juce::File& file, juce::String& text)
     struct stat info{};
     if (::fstat (fd, &info) == 0 && S_ISREG (info.st_mode) && info.st_size <= (off_t)kMaxBytes)
     {
-        // Read one byte past the cap so that a file that grew after the size check is still refused.
-        data.setSize (kMaxBytes + 1);
+        // Room for the size seen plus one byte, grown while the file grows: reading up to one byte
+        // past the cap refuses a file that grew past it after the size check.
+        data.setSize ((size_t)info.st_size + 1);
         size_t total = 0;
         ok = true;
-        while (total < data.getSize())
+        while (total <= kMaxBytes)
         {
+            if (total == data.getSize())
+                data.setSize (std::min (2 * data.getSize(), kMaxBytes + 1));
             const auto got = ::read (fd, static_cast<char*> (data.getData()) + total, data.getSize() - total);
             if (got < 0 && errno == EINTR)
                 continue;
