@@ -182,6 +182,7 @@ private:
     void paintHandle (juce::Graphics& g, juce::Colour c, float x, float y) const;
     void updateScaleImage (float scale);
     void openAmpRangePopup (juce::Point<int> at);
+    void grabLine (int line);
     void endDrag();
 
     //==============================================================================
@@ -251,6 +252,10 @@ private:
 
     uint8_t grabbedLine = 0;
     bool dragging = false;
+    /** A press on both lines drawn on one row grabs neither yet: the first drag up takes threshold 1,
+        the first drag down threshold 2, so that neither can hold the other in place. */
+    bool lineUndecided = false;
+    int pressY = 0;
 
     bool scaleHover = false;
     juce::Image scaleImage;

@@ -218,18 +218,32 @@ void TransientVisualizer::mouseDown (const juce::MouseEvent& e)
         return;
     }
 
-    const auto line = grabbedLineAt ((float)p.y, thresholdADb.load(), thresholdBDb.load());
+    const auto a = thresholdADb.load(), b = thresholdBDb.load();
+    const auto line = grabbedLineAt ((float)p.y, a, b);
     if (line < 0)
         return;
 
-    grabbedLine = (uint8_t)line;
     dragging = true;
+    PopUpTooltip::hideFor (*this);
+    // Threshold 2 wins the press and may not pass threshold 1, so on one row it would pin
+    // threshold 1 for good: leave the choice, its gesture and any change to the drag's direction.
+    if (lineRow (a) == lineRow (b))
+    {
+        lineUndecided = true;
+        pressY = p.y;
+        return;
+    }
+    grabLine (line);
+    mouseDrag (e);
+}
+
+void TransientVisualizer::grabLine (int line)
+{
+    grabbedLine = (uint8_t)line;
     if (stateManager != nullptr)
         stateManager->begin_gesture (line == 0 ? pidx::TD_THRESHOLD_A : pidx::TD_THRESHOLD_B);
-    PopUpTooltip::hideFor (*this);
     if (onThresholdGrabbed)
         onThresholdGrabbed (line == 0);
-    mouseDrag (e);
 }
 
 void TransientVisualizer::openAmpRangePopup (juce::Point<int> at)
@@ -245,7 +259,17 @@ void TransientVisualizer::openAmpRangePopup (juce::Point<int> at)
 
 void TransientVisualizer::mouseDrag (const juce::MouseEvent& e)
 {
-    if (!dragging || stateManager == nullptr)
+    if (!dragging)
+        return;
+    if (lineUndecided)
+    {
+        const auto y = e.getPosition().y;
+        if (y == pressY)
+            return;
+        lineUndecided = false;
+        grabLine (y < pressY ? 0 : 1);
+    }
+    if (stateManager == nullptr)
         return;
 
     const auto h = (float)getHeight();
@@ -267,10 +291,11 @@ void TransientVisualizer::endDrag()
 {
     if (!dragging)
         return;
-    if (stateManager != nullptr)
+    if (stateManager != nullptr && !lineUndecided)
         stateManager->end_gesture (grabbedLine == 0 ? pidx::TD_THRESHOLD_A : pidx::TD_THRESHOLD_B);
     grabbedLine = 0;
     dragging = false;
+    lineUndecided = false;
 }
 
 void TransientVisualizer::mouseUp (const juce::MouseEvent& e)

@@ -19,6 +19,32 @@ struct InteractionFixture : ::testing::Test
 
     int rowOf (float dB) const { return AmplitudeRange::rowOf (dB, v->getDisplayedRange(), v->getHeight()); }
     float value (ParameterIndex index) const { return valueOf (source.sm, index); }
+
+    /** Brings both lines to `dB` by a drag, as a user would, and forgets its gestures and undo step. */
+    void mergeAt (float dB)
+    {
+        auto& sm = source.sm;
+        sm.set_parameter_value (pidx::TD_THRESHOLD_A, 6.0f);
+        sm.set_parameter_value (pidx::TD_THRESHOLD_B, dB < 6.0f ? dB : -15.0f);
+        v->pumpFrame();
+        // Threshold 1 from the top down onto threshold 2, or at the top threshold 2 up onto it.
+        const auto from = dB < 6.0f ? 0 : rowOf (-15.0f), to = dB < 6.0f ? 5000 : -5000;
+        mouse.press ({300, from});
+        mouse.drag ({300, to});
+        mouse.release ({300, to});
+        v->pumpFrame();
+        ASSERT_FLOAT_EQ (value (pidx::TD_THRESHOLD_A), dB);
+        ASSERT_FLOAT_EQ (value (pidx::TD_THRESHOLD_B), dB);
+        gestures.perParameter.clear();
+        gestures.log.clear();
+        sm.undo_manager.clearUndoHistory();
+    }
+
+    void undo()
+    {
+        const StateLock lock (&source.sm, true);
+        source.sm.undo_manager.undo();
+    }
 };
 } // namespace
 
@@ -60,6 +86,74 @@ TEST_F (InteractionFixture, GrabbingPrefersThresholdTwoAndIgnoresFarClicks)
     mouse.press ({300, 250}); // 20+ pixels from both: nothing
     EXPECT_FALSE (v->isDragging());
     EXPECT_EQ (grabbed, (std::vector<bool>{false, true}));
+}
+
+TEST_F (InteractionFixture, LinesOnOneRowPartByTheDragsDirection)
+{
+    std::vector<bool> grabbed;
+    v->onThresholdGrabbed = [&] (bool first) { grabbed.push_back (first); };
+
+    // Up takes threshold 1, down threshold 2, from the line or a point of its handle off the line;
+    // at the ends of the range the line that would leave it stays.
+    struct Case
+    {
+        float both;
+        int pressOffset, to;
+        bool up;
+        float moved;
+    };
+    for (auto c : {Case{-15.0f, 0, 44, true, -5.0f}, Case{-15.0f, 5, 44, true, -5.0f},
+                   Case{-15.0f, 0, 124, false, -25.0f}, Case{-15.0f, -5, 124, false, -25.0f},
+                   Case{-70.0f, -1, 224, true, -50.0f}, Case{-70.0f, -1, 5000, false, -70.0f},
+                   Case{6.0f, 0, -50, true, 6.0f}, Case{6.0f, 0, 104, false, -20.0f}})
+    {
+        SCOPED_TRACE (juce::String (c.both) + (c.up ? " up to " : " down to ") + juce::String (c.to));
+        mergeAt (c.both);
+        grabbed.clear();
+        const auto own = c.up ? pidx::TD_THRESHOLD_A : pidx::TD_THRESHOLD_B;
+        const auto other = c.up ? pidx::TD_THRESHOLD_B : pidx::TD_THRESHOLD_A;
+
+        const juce::Point<int> at{300, rowOf (c.both) + c.pressOffset};
+        mouse.press (at);
+        mouse.drag ({300, c.to});
+        mouse.release ({300, c.to});
+        EXPECT_FLOAT_EQ (value (own), c.moved);
+        EXPECT_FLOAT_EQ (value (other), c.both);
+        EXPECT_EQ (grabbed, std::vector<bool>{c.up});
+        EXPECT_EQ (gestures.of (own), std::make_pair (1, 1));
+        EXPECT_EQ (gestures.of (other), std::make_pair (0, 0));
+
+        // One undo step, of the line that moved.
+        EXPECT_EQ (source.sm.undo_manager.canUndo(), c.moved != c.both);
+        undo();
+        EXPECT_FLOAT_EQ (value (own), c.both);
+        EXPECT_FLOAT_EQ (value (other), c.both);
+        EXPECT_FALSE (source.sm.undo_manager.canUndo());
+    }
+}
+
+TEST_F (InteractionFixture, APressOnLinesOnOneRowThatNeverGoesUpOrDownTouchesNeither)
+{
+    mergeAt (-15.0f);
+    int grabbed = 0;
+    v->onThresholdGrabbed = [&] (bool) { ++grabbed; };
+    const auto row = rowOf (-15.0f);
+
+    mouse.press ({300, row + 3});
+    mouse.drag ({350, row + 3});
+    mouse.release ({350, row + 3});
+    EXPECT_FALSE (v->isDragging());
+
+    // Still undecided when the window closes.
+    mouse.press ({300, row});
+    v->shutdown();
+    EXPECT_FALSE (v->isDragging());
+
+    EXPECT_FLOAT_EQ (value (pidx::TD_THRESHOLD_A), -15.0f);
+    EXPECT_FLOAT_EQ (value (pidx::TD_THRESHOLD_B), -15.0f);
+    EXPECT_TRUE (gestures.log.empty());
+    EXPECT_EQ (grabbed, 0);
+    EXPECT_FALSE (source.sm.undo_manager.canUndo());
 }
 
 TEST_F (InteractionFixture, ADragStillOpenWhenTheWindowClosesEndsItsGesture)
