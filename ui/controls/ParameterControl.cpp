@@ -2,6 +2,7 @@
 
 #include "params/ParameterTable.h"
 #include "state/StateManager.h"
+#include "ui/controls/KeyboardFocus.h"
 #include "ui/controls/PopUpTooltip.h"
 
 #include <cmath>
@@ -10,6 +11,7 @@ ParameterControl::ParameterControl (StateManager* manager, ParameterIndex index)
 {
     setOpaque (false);
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    KeyboardFocus::refuse (*this);
     bind_parameter (index);
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "ui/controls/KeyboardFocus.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
-/** What the small vector-drawn buttons share: non-opaque, the pointing-hand cursor, a hover
-    flag, and their look of rounded boxes (corner 4, 1-pixel outline in translucent white). */
+/** What the small vector-drawn buttons share: non-opaque, the pointing-hand cursor, no keyboard
+    focus, a hover flag, and their look of rounded boxes (corner 4, 1-pixel outline in translucent white). */
 class SmallButton : public juce::Component
 {
 public:
@@ -11,6 +13,7 @@ public:
     {
         setOpaque (false);
         setMouseCursor (juce::MouseCursor::PointingHandCursor);
+        KeyboardFocus::refuse (*this);
     }
 
     bool isHovered() const noexcept { return hovered; }

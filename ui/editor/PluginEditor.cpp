@@ -1,5 +1,6 @@
 #include "ui/editor/PluginEditor.h"
 
+#include "ui/controls/KeyboardFocus.h"
 #include "ui/editor/EditorLayout.h"
 #include "ui/editor/LinkLauncher.h"
 #include "ui/theme/ArtPreloader.h"
@@ -187,6 +188,10 @@ AudioPluginAudioProcessorEditor::AudioPluginAudioProcessorEditor (const EditorVi
                                  ? juce::MouseCursor::PointingHandCursor
                                  : juce::MouseCursor::NormalCursor);
     logoArea.addMouseListener (&logoListener, false);
+
+    // Keys the window does not use go to the host. Nothing here takes focus, on a click, when the
+    // window opens or when an overlay that held it closes: a button holding it would click on Return.
+    KeyboardFocus::refuseInside (*this);
 
     refreshUpdateNotice();
 }

@@ -3,6 +3,7 @@
 #include "state/PresetFolders.h"
 #include "state/PresetNames.h"
 #include "state/StateManager.h"
+#include "ui/controls/KeyboardFocus.h"
 #include "ui/presets/ReleaseLater.h"
 
 #include <algorithm>
@@ -542,5 +543,6 @@ void PresetBrowser::showFilterPopup()
     filterPopup->onClose = [this] { closeFilterPopup(); };
     addAndMakeVisible (*filterPopup);
     resized();
+    KeyboardFocus::refuseInside (*filterPopup); // the browser keeps the keys, not a tag button
     filterPopup->toFront (true);
 }

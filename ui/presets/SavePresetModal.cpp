@@ -3,6 +3,7 @@
 #include "state/PresetActions.h"
 #include "state/PresetNames.h"
 #include "state/StateManager.h"
+#include "ui/controls/KeyboardFocus.h"
 #include "ui/theme/Typefaces.h"
 
 namespace
@@ -111,6 +112,9 @@ SavePresetModal::SavePresetModal (StateManager* manager) : stateManager (manager
         addAndMakeVisible (button);
     }
     outputEqSwitch.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    // Only the text fields take keys (Return in the name field saves); a click on a button or a tag
+    // leaves the focus where it was.
+    KeyboardFocus::refuseInside (*this);
 
     saveButton.setEnabled (false);
     validateName();

@@ -1,12 +1,16 @@
 #include "BinaryData.h"
 #include "EditorTestSupport.h"
 #include "plugin/PluginProcessor.h"
+#include "support/MessagePump.h"
 #include "ui/editor/PluginEditor.h"
+#include "ui/eq/HeadlessWindow.h"
 #include "ui/theme/ArtPreloader.h"
 #include "ui/theme/KnobFrameCache.h"
+#include "ui/visualizer/VisualizerSettingsPopup.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -389,4 +393,228 @@ TEST_F (EditorFixture, HeldPerformanceGatesLightTheirSendButtons)
     EXPECT_TRUE (send.isOn());
     processor->sendGates[4] = 0;
     EXPECT_FALSE (send.isOn());
+}
+
+namespace
+{
+/** The window on a desktop, pressed and typed at through its peer, as a host's window would be:
+    JUCE moves keyboard focus on each press and hands each key to the focused component and its
+    parents. */
+struct KeysInTheWindow : EditorFixture
+{
+    HeadlessWindow host{editor()};
+
+    ~KeysInTheWindow() override
+    {
+        runPostedMessages(); // closed overlays go while the window still exists
+        for (const auto& name : {"Keys Saved", "Keys Returned", "Keys Cancelled"})
+            sm.get_user_preset_file (name).deleteFile(); // the presets root is shared by the process
+    }
+
+    /** Runs what was posted so far: a button's click and an overlay's release come as messages. */
+    static void runPostedMessages()
+    {
+        bool reached = false;
+        juce::MessageManager::callAsync ([&reached] { reached = true; });
+        while (!reached)
+            juce::dispatchNextMessageOnSystemQueue (false);
+    }
+
+    /** A key typed into the window; whether anything in it took the key. */
+    bool type (int keyCode)
+    {
+        const bool used = host.getPeer()->handleKeyPress (juce::KeyPress (keyCode));
+        runPostedMessages();
+        return used;
+    }
+
+    void clickOn (juce::Component& c)
+    {
+        host.click (editor().getLocalArea (&c, c.getLocalBounds()).getCentre());
+        runPostedMessages();
+    }
+
+    /** The sound: every parameter and the preset's name. (The modified mark is left out: the host's
+        echo of an edit may raise it a little later.) */
+    std::pair<std::vector<float>, juce::String> sound()
+    {
+        std::vector<float> values;
+        for (ParameterIndex i = 0; i < pidx::kNumParameters; ++i)
+            values.push_back (sm.param_values[i]->load());
+        return {values, sm.get_preset_display_name (false)};
+    }
+
+    static juce::Button* focusedButton()
+    {
+        return dynamic_cast<juce::Button*> (juce::Component::getCurrentlyFocusedComponent());
+    }
+
+    /** After an edit that "INIT" or a preset step would take back, Return, then Tab and Return,
+        reach nothing in the window and change nothing. */
+    void expectKeysLeaveTheSound (const juce::String& after)
+    {
+        SCOPED_TRACE ("after " + after.toStdString());
+        const auto reverbSize = pidx::slot (0, pidx::FX_REVERB_SIZE);
+        sm.set_parameter_value (reverbSize, sm.param_values[reverbSize]->load() > 0.5f ? 0.2f : 0.8f);
+        sm.set_parameter_value (pidx::laneSend (1, 1),
+                                sm.param_values[pidx::laneSend (1, 1)]->load() > 0.5f ? 0.0f : 1.0f);
+        const auto before = sound();
+        EXPECT_EQ (focusedButton(), nullptr);
+        EXPECT_FALSE (type (juce::KeyPress::returnKey));
+        EXPECT_FALSE (type (juce::KeyPress::tabKey));
+        EXPECT_EQ (focusedButton(), nullptr);
+        EXPECT_FALSE (type (juce::KeyPress::returnKey));
+        EXPECT_EQ (sound(), before);
+    }
+};
+
+/** Every component of `root` but text fields: what must never hold keyboard focus. */
+void forEachControlIn (juce::Component& root, const std::function<void (juce::Component&)>& check)
+{
+    if (dynamic_cast<juce::TextEditor*> (&root) != nullptr)
+        return;
+    check (root);
+    for (auto* child : root.getChildren())
+        forEachControlIn (*child, check);
+}
+} // namespace
+
+TEST_F (KeysInTheWindow, NoControlWantsKeyboardFocusByAClickOrByTab)
+{
+    const auto refusesFocus = [] (juce::Component& c)
+    {
+        EXPECT_FALSE (c.getWantsKeyboardFocus()) << typeid (c).name() << " " << c.getName();
+        EXPECT_FALSE (c.getMouseClickGrabsKeyboardFocus()) << typeid (c).name() << " " << c.getName();
+    };
+    forEachControlIn (editor(), refusesFocus);
+
+    // The overlays ask for focus themselves (the browser) or keep it in their text fields; none of
+    // their buttons takes it.
+    auto& bar = *editor().getPresetHeader();
+    const auto noButtonWantsFocus = [] (juce::Component& c) {
+        EXPECT_FALSE (c.getWantsKeyboardFocus() && dynamic_cast<juce::Button*> (&c) != nullptr)
+            << c.getName();
+    };
+    bar.showPresetBrowser();
+    bar.getBrowser()->getFilterButton().triggerClick();
+    runPostedMessages();
+    ASSERT_NE (bar.getBrowser()->getFilterPopup(), nullptr);
+    forEachControlIn (*bar.getBrowser(), noButtonWantsFocus);
+    bar.showSavePresetModal();
+    forEachControlIn (*bar.getSaveDialog(), noButtonWantsFocus);
+}
+
+TEST_F (KeysInTheWindow, ReturnAndTabChangeNothingInAFreshWindowAndAfterAClickOnAnyControl)
+{
+    host.getPeer()->handleFocusGain();
+    expectKeysLeaveTheSound ("opening the window");
+
+    auto& e = editor();
+    // The reported steps: SEND A goes on, and Return leaves it on.
+    clickOn (*e.getLane (0).sends[0]);
+    EXPECT_EQ (sm.param_values[pidx::laneSend (1, 0)]->load(), 1.0f);
+    expectKeysLeaveTheSound ("lane 1 send A");
+
+    auto& bar = *e.getPresetHeader();
+    auto& visualizer = *e.getVisualizer();
+    auto& panel = *e.getParamsPanel();
+    const std::vector<std::pair<juce::String, juce::Component*>> controls{
+        {"lane 1 solo", e.getLane (0).solo.get()},
+        {"lane 2 mute", e.getLane (1).mute.get()},
+        {"lane 1 knob", e.getLane (0).gain.get()},
+        {"LATCH MODE", e.getTapModeButton()},
+        {"chain LED", e.getFlowToggle (0)},
+        {"routing LED", e.getFlowToggle (3)},
+        {"effect selector", &e.getSlotPanel (0)->getSelector()},
+        {"sync switch", &e.getSlotPanel (1)->getSyncButton()},
+        {"mix knob", e.getMixKnob()},
+        {"bypass", &e.getGlobalControlPanel()->getBypassButton()},
+        {"undo", &e.getUndoRedoButtons()->getUndoButton()},
+        {"redo", &e.getUndoRedoButtons()->getRedoButton()},
+        {"help (open)", e.getHelpButton()},
+        {"help (close)", e.getHelpButton()},
+        {"INIT", &bar.getInitButton()},
+        {"<", &bar.getPreviousButton()},
+        {">", &bar.getNextButton()},
+        {"visualizer settings", visualizer.getSettingsButton()},
+        {"settings row", &visualizer.getSettingsPopup()->getZoomRow()},
+        {"popup close", &visualizer.getSettingsPopup()->getCloseButton()},
+        {"visualizer", &visualizer},
+        {"panel arrow (expand)", &panel.getArrowButton()},
+        {"detection filter editor", &panel.getDetectionEditor (0)},
+        {"panel arrow (collapse)", &panel.getArrowButton()},
+        {"logo", &e.getLogoArea()},
+    };
+    for (const auto& [name, control] : controls)
+    {
+        ASSERT_NE (control, nullptr) << name;
+        clickOn (*control);
+        expectKeysLeaveTheSound (name);
+    }
+}
+
+TEST_F (KeysInTheWindow, ClosingTheBrowserOrTheSaveDialogLeavesNoButtonToClickOnReturn)
+{
+    auto& bar = *editor().getPresetHeader();
+    const auto openBrowser = [&]
+    {
+        clickOn (bar.getNameButton());
+        ASSERT_TRUE (bar.isBrowserVisible());
+        EXPECT_TRUE (bar.getBrowser()->hasKeyboardFocus (false)); // its arrows, Return and Escape
+    };
+    const auto openDialog = [&] (const juce::String& name)
+    {
+        clickOn (bar.getSaveButton());
+        ASSERT_TRUE (bar.isSaveDialogVisible());
+        auto& editor = bar.getSaveDialog()->getNameEditor();
+        EXPECT_TRUE (editor.hasKeyboardFocus (false));
+        editor.setText (name);
+        runPostedMessages(); // the dialog hears of the new name
+    };
+
+    const std::vector<std::pair<juce::String, std::function<void()>>> closings{
+        {"the browser's X",
+         [&]
+         {
+             openBrowser();
+             clickOn (bar.getBrowser()->getCloseButton());
+         }},
+        {"Return in the browser",
+         [&]
+         {
+             openBrowser();
+             EXPECT_TRUE (type (juce::KeyPress::returnKey));
+         }},
+        {"the dialog's Cancel",
+         [&]
+         {
+             openDialog ("Keys Cancelled");
+             clickOn (bar.getSaveDialog()->getCancelButton());
+         }},
+        {"the dialog's Save",
+         [&]
+         {
+             openDialog ("Keys Saved");
+             clickOn (bar.getSaveDialog()->getSaveButton());
+             EXPECT_EQ (sm.get_preset_display_name (false), "Keys Saved");
+         }},
+        // Return twice: the first saves, the second must reach nothing.
+        {"Return in the dialog's name field",
+         [&]
+         {
+             openDialog ("Keys Returned");
+             EXPECT_TRUE (type (juce::KeyPress::returnKey));
+             EXPECT_EQ (sm.get_preset_display_name (false), "Keys Returned");
+         }},
+    };
+    for (const auto& [name, close] : closings)
+    {
+        close();
+        EXPECT_FALSE (bar.isBrowserVisible()) << name;
+        EXPECT_FALSE (bar.isSaveDialogVisible()) << name;
+        bar.hidePresetBrowser(); // whatever stayed open, the next case starts from a closed bar
+        bar.hideSavePresetModal();
+        runPostedMessages();
+        expectKeysLeaveTheSound (name);
+    }
 }
