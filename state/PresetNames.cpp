@@ -1,5 +1,6 @@
 #include "state/PresetNames.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -85,28 +86,48 @@ juce::File presetFileIn (const juce::File& folder, const juce::String& name, con
     return file;
 }
 
-juce::File listedPresetFileIn (const juce::File& folder, const juce::String& name, const juce::String& extension)
+juce::File exactPresetFileIn (const juce::File& folder, const juce::String& name,
+                              const juce::String& extension)
 {
-    if (name.isEmpty() || name.containsChar ('/') || folder == juce::File() || !folder.isDirectory())
+    if (name.isEmpty() || name.containsChar ('/') || folder == juce::File())
         return {};
 
-    const juce::File exact (folder.getFullPathName() + juce::File::getSeparatorString() + name + extension);
-    if (exact.getParentDirectory() != folder)
-        return {};
-    if (isPresetFile (exact, extension))
-        return exact;
+    const juce::File file (folder.getFullPathName() + juce::File::getSeparatorString() + name + extension);
+    return file.getParentDirectory() == folder && isPresetFile (file, extension) ? file : juce::File();
+}
 
-    // Only a name with no file of the exact spelling looks through the folder: every name the
-    // plug-in saves itself is found above.
-    juce::File found;
+std::vector<ListedPreset> listPresetsIn (const juce::File& folder, const juce::String& extension)
+{
+    std::vector<ListedPreset> presets;
+    if (!folder.isDirectory())
+        return presets;
+
     for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFiles))
-    {
-        const auto& file = entry.getFile();
-        if (presetNameOf (file) == name && isPresetFile (file, extension) &&
-            (found == juce::File() || file.getFileName() < found.getFileName()))
-            found = file;
-    }
-    return found;
+        if (isPresetFile (entry.getFile(), extension))
+            presets.push_back ({presetNameOf (entry.getFile()), entry.getFile()});
+
+    // Names that differ only in letter case are two presets; an exact tie-break keeps their order
+    // the same from one listing to the next, so stepping visits each of them. Two files of one name
+    // (the extension in another case) would be two rows that stepping could not tell apart, so the
+    // list keeps one of them, chosen the same way every time.
+    const auto spelledExactly = [&extension] (const ListedPreset& preset)
+    { return preset.file.getFileName().endsWith (extension); };
+    std::sort (presets.begin(), presets.end(),
+               [&spelledExactly] (const ListedPreset& a, const ListedPreset& b)
+               {
+                   if (const int order = a.name.compareIgnoreCase (b.name); order != 0)
+                       return order < 0;
+                   if (const int order = a.name.compare (b.name); order != 0)
+                       return order < 0;
+                   if (spelledExactly (a) != spelledExactly (b))
+                       return spelledExactly (a);
+                   return a.file.getFileName().compare (b.file.getFileName()) < 0;
+               });
+    presets.erase (std::unique (presets.begin(), presets.end(),
+                                [] (const ListedPreset& a, const ListedPreset& b)
+                                { return a.name == b.name; }),
+                   presets.end());
+    return presets;
 }
 
 bool isSafeFolderPath (const juce::String& folderPath)

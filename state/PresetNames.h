@@ -2,6 +2,16 @@
 
 #include <juce_core/juce_core.h>
 
+#include <vector>
+
+/** One preset of a folder's list: the name the list shows and the file it was made from. Loading,
+    details and stepping read that file, so an entry always stands for the file it was listed from. */
+struct ListedPreset
+{
+    juce::String name;
+    juce::File file;
+};
+
 /** How preset names and folder paths become files. Names and folder paths come from users, preset
     files, settings.xml and project states; every one of them must lead to a file inside the
     presets root, so the writer, the readers and the save dialog all go through these functions. */
@@ -32,10 +42,15 @@ juce::String toFileBaseName (const juce::String& name);
     an empty File when the name is unusable. */
 juce::File presetFileIn (const juce::File& folder, const juce::String& name, const juce::String& extension);
 
-/** The preset file in `folder` that a preset list shows as `name`: `name` followed by `extension`
-    in any letter case, a regular file directly inside `folder`; an empty File when there is none.
-    The exact spelling of `extension` is preferred, then the first other spelling by file name. */
-juce::File listedPresetFileIn (const juce::File& folder, const juce::String& name, const juce::String& extension);
+/** The preset file named exactly `name` followed by `extension`, directly inside `folder`, when it
+    is one (isPresetFile); an empty File otherwise. Nothing of the name is cleaned or dropped. */
+juce::File exactPresetFileIn (const juce::File& folder, const juce::String& name,
+                              const juce::String& extension);
+
+/** The presets of `folder`, one per name, sorted by name ignoring case (names that differ only in
+    letter case in a fixed order). Files whose names differ only in the extension's letter case are
+    one preset: the exact spelling of `extension`, else the first file name. */
+std::vector<ListedPreset> listPresetsIn (const juce::File& folder, const juce::String& extension);
 
 /** Whether `folderPath` ("Factory", "User/Live", ...) names a folder inside the presets root:
     relative, "/"-separated, no empty, "." or ".." part, no control character, no backslash. */

@@ -3,6 +3,7 @@
 #include "params/ParameterTable.h"
 #include "state/FolderWatcher.h"
 #include "state/PresetMetadata.h"
+#include "state/PresetNames.h"
 #include "state/StateLock.h"
 #include "state/UpdateChecker.h"
 
@@ -113,7 +114,10 @@ public:
     void rescan_presets();
     /** The User-folder file a preset of this name is saved to, or an empty File for an unusable name. */
     juce::File get_user_preset_file (const juce::String& name) const;
-    /** The preset names of a folder path, in case-insensitive order. */
+    /** The presets of a folder path, each with the file it was made from, one per name, in
+        case-insensitive order. */
+    std::vector<ListedPreset> list_preset_files (const juce::String& folderPath) const;
+    /** The names of list_preset_files. */
     juce::StringArray list_presets (const juce::String& folderPath) const;
     /** The folder paths that hold presets, in walk order: "Factory…" first, then the others, "User…" last. */
     juce::StringArray get_navigable_preset_folders() const;
@@ -123,16 +127,25 @@ public:
     //==============================================================================
     // Current preset
     /** Loads a preset file as one "Load State" step and makes it the current preset; returns false,
-        changing nothing, when the file is missing, unusable or does not parse. */
-    bool load_preset (const juce::String& folderPath, const juce::String& name);
+        changing nothing, when the file is missing, unusable or does not parse. A list entry passes
+        the file it was listed from (find_preset_file). */
+    bool load_preset (const juce::String& folderPath, const juce::String& name,
+                      const juce::File& listedFile = {});
     /** Renames the current preset within the open undo transaction. */
     void set_preset_name (const juce::String& name);
     /** The current preset's name, with "*" appended when `mark` is set and the state is modified. */
     juce::String get_preset_display_name (bool mark);
     /** The current preset's folder path; "Factory" when unset or not inside the presets root. */
     juce::String get_preset_folder();
-    /** A preset file's creator, description and tags; empty fields when unreadable. */
-    PresetMetadata load_preset_metadata (const juce::String& folderPath, const juce::String& name) const;
+    /** A preset file's creator, description and tags; empty fields when unreadable. The file is
+        found as load_preset finds it. */
+    PresetMetadata load_preset_metadata (const juce::String& folderPath, const juce::String& name,
+                                         const juce::File& listedFile = {}) const;
+    /** The file `load_preset` and `load_preset_metadata` read: a list entry's own file while it is a
+        preset file of that folder; for a name alone, the file of that exact spelling, else the one a
+        save of that name writes when it records that name. An empty File when there is none. */
+    juce::File find_preset_file (const juce::String& folderPath, const juce::String& name,
+                                 const juce::File& listedFile) const;
 
     //==============================================================================
     // Folder watch (message thread)
@@ -181,10 +194,6 @@ private:
 
     /** The favourite keys settings.xml in `root` holds; empty when unreadable. */
     static std::set<juce::String> read_favorites (const juce::File& root);
-
-    /** The file `load_preset` and `load_preset_metadata` read for a listed name: the one the list
-        was made from, else the one a save of that name writes; an empty File when neither can be. */
-    juce::File find_preset_file (const juce::String& folderPath, const juce::String& name) const;
 
     JUCE_DECLARE_NON_COPYABLE (StateManager)
 };

@@ -5,6 +5,22 @@
 
 #include <algorithm>
 
+namespace
+{
+/** The name a preset file was saved under: its PRESET element's PRESET_NAME; empty when the file
+    cannot be read or records none. */
+juce::String savedPresetNameOf (const juce::File& file)
+{
+    const auto document = UntrustedXml::parseFile (file);
+    if (document == nullptr)
+        return {};
+    for (const auto* child : document->getChildIterator())
+        if (child->getTagName() == StateIds::PRESET.toString())
+            return child->getStringAttribute (StateIds::PRESET_NAME);
+    return {};
+}
+} // namespace
+
 bool StateManager::is_in_preset_scope (ParameterIndex index, bool withOutputEq)
 {
     return param_in_preset[index] != 0 || (withOutputEq && param_ids[index].contains ("OUT_EQ"));
@@ -21,25 +37,17 @@ juce::File StateManager::get_user_preset_file (const juce::String& name) const
     return PresetNames::presetFileIn (user_presets_folder, name, preset_extension);
 }
 
+std::vector<ListedPreset> StateManager::list_preset_files (const juce::String& folderPath) const
+{
+    return PresetNames::listPresetsIn (
+        PresetNames::resolveFolder (presets_root, user_presets_folder, folderPath), preset_extension);
+}
+
 juce::StringArray StateManager::list_presets (const juce::String& folderPath) const
 {
-    const auto folder = PresetNames::resolveFolder (presets_root, user_presets_folder, folderPath);
     juce::StringArray names;
-    if (!folder.isDirectory())
-        return names;
-
-    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFiles))
-        if (PresetNames::isPresetFile (entry.getFile(), preset_extension))
-            names.add (PresetNames::presetNameOf (entry.getFile()));
-
-    // Names that differ only in letter case are two presets here; an exact tie-break keeps their
-    // order the same from one listing to the next, so stepping visits each of them.
-    std::sort (names.begin(), names.end(),
-               [] (const juce::String& a, const juce::String& b)
-               {
-                   const int order = a.compareIgnoreCase (b);
-                   return order != 0 ? order < 0 : a.compare (b) < 0;
-               });
+    for (const auto& preset : list_preset_files (folderPath))
+        names.add (preset.name);
     return names;
 }
 
@@ -54,20 +62,34 @@ juce::StringArray StateManager::get_navigable_preset_folders() const
     return result;
 }
 
-juce::File StateManager::find_preset_file (const juce::String& folderPath, const juce::String& name) const
+juce::File StateManager::find_preset_file (const juce::String& folderPath, const juce::String& name,
+                                           const juce::File& listedFile) const
 {
-    // The list shows file names as they are on disk, which may hold characters a save would remove
-    // or an extension in capitals; the legal name alone could open another preset's file.
     const auto folder = PresetNames::resolveFolder (presets_root, user_presets_folder,
                                                     PresetNames::normaliseFolderPath (folderPath));
-    const auto listed = PresetNames::listedPresetFileIn (folder, name, preset_extension);
-    return listed != juce::File() ? listed : PresetNames::presetFileIn (folder, name, preset_extension);
+    // A list entry reads the file it was made from and nothing else: once that file has gone, a
+    // file of a similar name would load another preset's settings under this entry's name.
+    if (listedFile != juce::File())
+        return listedFile.getParentDirectory() == folder &&
+                       PresetNames::isPresetFile (listedFile, preset_extension)
+                   ? listedFile
+                   : juce::File();
+
+    // A name alone (a favourite, a project's preset name) stands for the file of its own spelling.
+    // Failing that, it may be a name the save cleaned into a file name; that file is taken only when
+    // it records this very name, as every file the save writes does.
+    if (const auto exact = PresetNames::exactPresetFileIn (folder, name, preset_extension);
+        exact != juce::File())
+        return exact;
+    const auto saved = PresetNames::presetFileIn (folder, name, preset_extension);
+    return saved != juce::File() && savedPresetNameOf (saved) == name ? saved : juce::File();
 }
 
-bool StateManager::load_preset (const juce::String& folderPath, const juce::String& name)
+bool StateManager::load_preset (const juce::String& folderPath, const juce::String& name,
+                                const juce::File& listedFile)
 {
     const auto folder = PresetNames::normaliseFolderPath (folderPath);
-    const auto file = find_preset_file (folder, name);
+    const auto file = find_preset_file (folder, name, listedFile);
 
     bool loaded = false;
     if (file != juce::File())
@@ -108,13 +130,13 @@ juce::String StateManager::get_preset_folder()
         preset_state.getProperty (StateIds::PRESET_FOLDER, "Factory").toString());
 }
 
-PresetMetadata StateManager::load_preset_metadata (const juce::String& folderPath,
-                                                   const juce::String& name) const
+PresetMetadata StateManager::load_preset_metadata (const juce::String& folderPath, const juce::String& name,
+                                                   const juce::File& listedFile) const
 {
     PresetMetadata metadata;
     metadata.name = name;
 
-    const auto file = find_preset_file (folderPath, name);
+    const auto file = find_preset_file (folderPath, name, listedFile);
     if (file == juce::File())
         return metadata;
 

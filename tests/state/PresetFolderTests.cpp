@@ -81,6 +81,21 @@ TEST_F (FolderFixture, PresetListsAreSortedIgnoringCaseAndConfinedToTheRoot)
         EXPECT_EQ (sm.list_presets (outside), factory) << outside;
 }
 
+TEST_F (FolderFixture, FilesOfOneNameInTwoExtensionCasesAreOneEntryThatOpensTheExactSpelling)
+{
+    const auto twins = processor.root.getChildFile ("Twins");
+    writeExtensionCaseTwins (twins);
+
+    EXPECT_EQ (sm.list_presets ("Twins"), juce::StringArray ({"A", "X", "Z"}));
+    const auto listed = sm.list_preset_files ("Twins");
+    ASSERT_EQ (listed.size(), 3u);
+    EXPECT_EQ (listed[1].file, twins.getChildFile ("X.vortell"));
+
+    // Alone, the capital spelling is the entry.
+    twins.getChildFile ("X.vortell").deleteFile();
+    EXPECT_EQ (sm.list_preset_files ("Twins")[1].file, twins.getChildFile ("X.VORTELL"));
+}
+
 TEST_F (FolderFixture, NavigableFoldersPutFactoryFirstAndUserLast)
 {
     // "User" itself closes the list; its sub-folders step with the others.

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace
 {
 struct PresetFixture : ::testing::Test
@@ -146,15 +148,19 @@ TEST_F (PresetFixture, AListedPresetLoadsTheFileItWasListedFromWhateverItsNameHo
 {
     // Copied in from elsewhere: names a save would have cleaned, and an extension in capitals.
     writeOutsidePresets (sm.user_presets_folder);
-    const auto listed = sm.list_presets ("User");
+    const auto listed = sm.list_preset_files ("User");
     for (const auto& preset : outsidePresets())
     {
         SCOPED_TRACE (preset.listedName);
-        ASSERT_TRUE (listed.contains (preset.listedName));
-        ASSERT_TRUE (sm.load_preset ("User", preset.listedName));
+        const auto entry =
+            std::find_if (listed.begin(), listed.end(),
+                          [&preset] (const ListedPreset& p) { return p.name == preset.listedName; });
+        ASSERT_NE (entry, listed.end());
+        ASSERT_TRUE (sm.load_preset ("User", entry->name, entry->file));
         EXPECT_FLOAT_EQ (valueOf (sm, outsidePresetParameter()), preset.dryWet);
         EXPECT_EQ (sm.get_preset_display_name (false), preset.listedName);
-        EXPECT_EQ (sm.load_preset_metadata ("User", preset.listedName).creator, juce::String (preset.dryWet));
+        EXPECT_EQ (sm.load_preset_metadata ("User", entry->name, entry->file).creator,
+                   juce::String (preset.dryWet));
     }
 
     // A name with no file of its own spelling is still the file a save of that name writes.
@@ -163,6 +169,35 @@ TEST_F (PresetFixture, AListedPresetLoadsTheFileItWasListedFromWhateverItsNameHo
     EXPECT_TRUE (sm.load_preset ("User", "Bass: Deep"));
     EXPECT_FLOAT_EQ (valueOf (sm, outsidePresetParameter()), 66.0f);
     EXPECT_EQ (sm.load_preset_metadata ("User", "Bass: Deep").creator, "Ann");
+}
+
+TEST_F (PresetFixture, AStaleNameLoadsNothingRatherThanTheFileItsNameWouldBeCleanedInto)
+{
+    writeOutsidePresets (sm.user_presets_folder);
+    const auto listed = sm.list_preset_files ("User");
+    const auto sharp = std::find_if (listed.begin(), listed.end(),
+                                     [] (const ListedPreset& p) { return p.name == "C# minor"; });
+    ASSERT_NE (sharp, listed.end());
+    sharp->file.deleteFile();
+
+    // "C# minor" would be saved as "C minor.vortell", but that file is the preset "C minor".
+    sm.set_parameter_value (outsidePresetParameter(), 0.0f);
+    const auto before = values (sm);
+    EXPECT_FALSE (sm.load_preset ("User", sharp->name, sharp->file)); // a list made before it went
+    EXPECT_FALSE (sm.load_preset ("User", "C# minor"));               // a favourite, a project's name
+    EXPECT_EQ (values (sm), before);
+    EXPECT_EQ (sm.get_preset_display_name (false), "INIT");
+    EXPECT_EQ (sm.get_preset_folder(), "Factory");
+    EXPECT_EQ (sm.load_preset_metadata ("User", "C# minor").creator, "");
+    EXPECT_EQ (sm.load_preset_metadata ("User", sharp->name, sharp->file).creator, "");
+
+    // Saved by the plug-in under that name, the cleaned file records it, and the name loads it.
+    sm.set_parameter_value (outsidePresetParameter(), 77.0f);
+    ASSERT_TRUE (PresetActions::savePreset (sm, {"C# minor", "Ann", "", {}}));
+    sm.set_parameter_value (outsidePresetParameter(), 0.0f);
+    EXPECT_TRUE (sm.load_preset ("User", "C# minor"));
+    EXPECT_FLOAT_EQ (valueOf (sm, outsidePresetParameter()), 77.0f);
+    EXPECT_EQ (sm.load_preset_metadata ("User", "C# minor").creator, "Ann");
 }
 
 TEST_F (PresetFixture, AFifoInAPresetFolderIsNeitherListedNorOpened)

@@ -7,6 +7,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 /** A bare processor that owns a state manager over a presets root of its own (deleted with it). */
@@ -144,4 +145,15 @@ inline void writeOutsidePresets (const juce::File& folder)
     for (const auto& preset : outsidePresets())
         writePresetSetting (folder.getChildFile (preset.fileName), outsidePresetParameter(), preset.dryWet,
                             juce::String (preset.dryWet));
+}
+
+/** A folder of "A", "Z" and "X" twice: X.vortell and X.VORTELL, files whose names differ only in
+    the extension's letter case. Each sets slot A's dry/wet (outsidePresetParameter) to a value of
+    its own: A 1, X.vortell 2, X.VORTELL 3, Z 4. */
+inline void writeExtensionCaseTwins (const juce::File& folder)
+{
+    const std::pair<const char*, float> files[] = {
+        {"A.vortell", 1.0f}, {"X.vortell", 2.0f}, {"X.VORTELL", 3.0f}, {"Z.vortell", 4.0f}};
+    for (const auto& [fileName, dryWet] : files)
+        writePresetSetting (folder.getChildFile (fileName), outsidePresetParameter(), dryWet);
 }

@@ -139,13 +139,29 @@ void PresetBrowser::selectInitialPreset()
         if (entry.path != current && entry.path != kFavoritesPath)
             candidates.push_back (&entry);
 
+    // The file the current preset was read from: in its own folder the entry its list shows under
+    // that name, else the file a load of the name reads (a save's own file); in another folder only
+    // a file of that very name. A file the name would merely be cleaned into is another preset's
+    // ("C minor" is not "C# minor").
     const auto& sm = *stateManager;
     for (const auto* entry : candidates)
     {
-        const auto file = PresetNames::presetFileIn (
-            PresetNames::resolveFolder (sm.presets_root, sm.user_presets_folder, entry->path), name,
-            sm.preset_extension);
-        if (!file.existsAsFile())
+        juce::File file;
+        if (entry->path == current)
+        {
+            for (const auto& preset : sm.list_preset_files (current))
+                if (preset.name == name)
+                    file = preset.file;
+            if (file == juce::File())
+                file = sm.find_preset_file (current, name, {});
+        }
+        else
+        {
+            file = PresetNames::exactPresetFileIn (
+                PresetNames::resolveFolder (sm.presets_root, sm.user_presets_folder, entry->path), name,
+                sm.preset_extension);
+        }
+        if (file == juce::File())
             continue;
 
         const auto path = entry->path;
@@ -157,7 +173,7 @@ void PresetBrowser::selectInitialPreset()
         rebuildVisibleFolders();
         selectFolder (visibleRowOf (path));
 
-        const auto row = filteredNames.indexOf (name, false);
+        const auto row = filteredFiles.indexOf (file);
         if (row >= 0)
         {
             selectedPreset = row;
@@ -197,33 +213,57 @@ void PresetBrowser::selectFolder (int row)
     presetScroll = 0;
     presetNames.clear();
     presetFolders.clear();
+    presetFiles.clear();
     filteredNames.clear();
     filteredFolders.clear();
+    filteredFiles.clear();
 
     if (stateManager != nullptr)
     {
         if (path == kFavoritesPath)
         {
-            auto favourites = stateManager->get_favorites();
-            std::stable_sort (favourites.begin(), favourites.end(),
-                              [] (const auto& a, const auto& b)
-                              { return a.second.compareIgnoreCase (b.second) < 0; });
-            for (const auto& [folder, name] : favourites)
-            {
-                presetNames.add (name);
-                presetFolders.add (folder);
-            }
+            listFavourites();
         }
         else
         {
-            presetNames = stateManager->list_presets (path);
-            for (int i = 0; i < presetNames.size(); ++i)
+            for (const auto& preset : stateManager->list_preset_files (path))
+            {
+                presetNames.add (preset.name);
                 presetFolders.add (path);
+                presetFiles.add (preset.file);
+            }
         }
     }
 
     applyTagFilter();
     repaint();
+}
+
+void PresetBrowser::listFavourites()
+{
+    presetNames.clear();
+    presetFolders.clear();
+    presetFiles.clear();
+
+    auto favourites = stateManager->get_favorites();
+    std::stable_sort (favourites.begin(), favourites.end(),
+                      [] (const auto& a, const auto& b)
+                      { return a.second.compareIgnoreCase (b.second) < 0; });
+
+    // Each folder is listed once, however many favourites it holds.
+    std::map<juce::String, std::vector<ListedPreset>> lists;
+    for (const auto& [folder, name] : favourites)
+    {
+        auto list = lists.find (folder);
+        if (list == lists.end())
+            list = lists.emplace (folder, stateManager->list_preset_files (folder)).first;
+        const auto listed =
+            std::find_if (list->second.begin(), list->second.end(),
+                          [&name = name] (const ListedPreset& preset) { return preset.name == name; });
+        presetNames.add (name);
+        presetFolders.add (folder);
+        presetFiles.add (listed != list->second.end() ? listed->file : juce::File());
+    }
 }
 
 void PresetBrowser::applyTagFilter()
@@ -232,17 +272,19 @@ void PresetBrowser::applyTagFilter()
     const auto keptFolder = filteredFolders[selectedPreset];
     filteredNames.clear();
     filteredFolders.clear();
+    filteredFiles.clear();
 
     if (activeTags.isEmpty())
     {
         filteredNames = presetNames;
         filteredFolders = presetFolders;
+        filteredFiles = presetFiles;
     }
     else if (stateManager != nullptr && juce::isPositiveAndBelow (selectedFolder, (int)visibleFolders.size()))
     {
         for (int i = 0; i < presetNames.size(); ++i)
         {
-            const auto& tags = metadataOf (presetFolders[i], presetNames[i]).tags;
+            const auto& tags = metadataOf (presetFolders[i], presetNames[i], presetFiles[i]).tags;
             const bool shown =
                 std::any_of (activeTags.begin(), activeTags.end(),
                              [&tags] (const juce::String& tag) { return tags.contains (tag); });
@@ -250,6 +292,7 @@ void PresetBrowser::applyTagFilter()
             {
                 filteredNames.add (presetNames[i]);
                 filteredFolders.add (presetFolders[i]);
+                filteredFiles.add (presetFiles[i]);
             }
         }
     }
@@ -274,6 +317,11 @@ void PresetBrowser::clampScrollPositions()
 juce::String PresetBrowser::folderOfPreset (int row) const
 {
     return filteredFolders[row];
+}
+
+juce::File PresetBrowser::fileOfPreset (int row) const
+{
+    return filteredFiles[row];
 }
 
 void PresetBrowser::selectPreset (int row)
@@ -302,12 +350,13 @@ void PresetBrowser::selectPreset (int row)
     repaint();
 }
 
-const PresetMetadata& PresetBrowser::metadataOf (const juce::String& folder, const juce::String& name)
+const PresetMetadata& PresetBrowser::metadataOf (const juce::String& folder, const juce::String& name,
+                                                 const juce::File& file)
 {
     const auto key = folder + "/" + name;
     auto found = metadataCache.find (key);
     if (found == metadataCache.end())
-        found = metadataCache.emplace (key, stateManager->load_preset_metadata (folder, name)).first;
+        found = metadataCache.emplace (key, stateManager->load_preset_metadata (folder, name, file)).first;
     return found->second;
 }
 
@@ -315,7 +364,7 @@ void PresetBrowser::loadPresetDetails (int row)
 {
     if (juce::isPositiveAndBelow (row, filteredNames.size()) && stateManager != nullptr &&
         juce::isPositiveAndBelow (selectedFolder, (int)visibleFolders.size()))
-        details = metadataOf (folderOfPreset (row), filteredNames[row]);
+        details = metadataOf (folderOfPreset (row), filteredNames[row], fileOfPreset (row));
     else
         details = {};
 }
@@ -396,17 +445,7 @@ void PresetBrowser::mouseDown (const juce::MouseEvent& e)
     {
         // The row leaves the Favorites list; the selection and the scroll position stay where they
         // can (refiltering keeps the selected preset and clamps the scroll).
-        auto favourites = stateManager->get_favorites();
-        std::stable_sort (favourites.begin(), favourites.end(),
-                          [] (const auto& a, const auto& b)
-                          { return a.second.compareIgnoreCase (b.second) < 0; });
-        presetNames.clear();
-        presetFolders.clear();
-        for (const auto& [favouriteFolder, favouriteName] : favourites)
-        {
-            presetNames.add (favouriteName);
-            presetFolders.add (favouriteFolder);
-        }
+        listFavourites();
         applyTagFilter();
     }
     repaint();

@@ -72,6 +72,9 @@ public:
     void showFilterPopup();
     /** The folder a shown preset row was listed from; empty outside the list. */
     juce::String folderOfPreset (int row) const;
+    /** The file a shown preset row was listed from; empty outside the list and for a favourite its
+        folder no longer lists (then only the favourite's name is known). */
+    juce::File fileOfPreset (int row) const;
 
     //==============================================================================
     // What the browser shows, for the bar, the tests and the snapshot tool.
@@ -113,8 +116,12 @@ private:
     void clampScrollPositions();
     Hit areaAt (juce::Point<int> p) const;
     bool isFavouritesSelected() const;
+    /** Puts the favourites into the preset list, by name ignoring case, each with the file its
+        folder lists under that name. */
+    void listFavourites();
     /** The metadata of one preset, read once per opening of the browser. */
-    const PresetMetadata& metadataOf (const juce::String& folder, const juce::String& name);
+    const PresetMetadata& metadataOf (const juce::String& folder, const juce::String& name,
+                                      const juce::File& file);
 
     void paintFolders (juce::Graphics& g, const Geometry& geo);
     void paintPresets (juce::Graphics& g, const Geometry& geo);
@@ -126,7 +133,9 @@ private:
     std::vector<FolderEntry*> visibleFolders;
     std::set<juce::String> expandedPaths;
     juce::StringArray presetNames, presetFolders;     ///< the selected folder's presets and their folders
+    juce::Array<juce::File> presetFiles;              ///< ... and the file each was listed from
     juce::StringArray filteredNames, filteredFolders; ///< the rows shown and the folder of each
+    juce::Array<juce::File> filteredFiles;            ///< ... and the file of each
     int selectedFolder = 0, selectedPreset = -1;
     int hoveredFolder = -1, hoveredPreset = -1, hoveredHeart = -1;
     int folderScroll = 0, presetScroll = 0;

@@ -6,6 +6,8 @@
 #include "ui/editor/LinkLauncher.h"
 #include "ui/presets/ReleaseLater.h"
 
+#include <algorithm>
+
 namespace
 {
 /** The index of `name` in `list`: an exact match first, and only when there is none one that
@@ -14,6 +16,19 @@ int indexOfName (const juce::StringArray& list, const juce::String& name)
 {
     const int exact = list.indexOf (name, false);
     return exact >= 0 ? exact : list.indexOf (name, true);
+}
+
+int indexOfName (const std::vector<ListedPreset>& list, const juce::String& name)
+{
+    const auto named = [&list] (auto matches)
+    {
+        const auto found = std::find_if (list.begin(), list.end(), matches);
+        return found != list.end() ? (int)(found - list.begin()) : -1;
+    };
+    const int exact = named ([&name] (const ListedPreset& preset) { return preset.name == name; });
+    return exact >= 0
+               ? exact
+               : named ([&name] (const ListedPreset& preset) { return preset.name.equalsIgnoreCase (name); });
 }
 } // namespace
 
@@ -118,42 +133,44 @@ void PresetHeader::step (int direction)
 
     // A preset that does not load (a damaged file) is stepped over in the same direction, so that
     // it cannot hold the bar in place; the walk ends once every preset has been tried.
-    // The folders are listed once for the whole press: listing them again after every damaged file
-    // made a folder of many of them cost the square of its size.
+    // The folders are listed once for the whole press, and each try opens the file its entry was
+    // listed from: listing or searching a folder again after every damaged file made a folder of
+    // many of them cost the square of its size.
     FolderLists lists;
     const auto folders = sm.get_navigable_preset_folders();
-    int attempts = 1 + listOf (sm.get_preset_folder(), lists).size();
+    int attempts = 1 + (int)listOf (sm.get_preset_folder(), lists).size();
     for (const auto& folder : folders)
-        attempts += listOf (folder, lists).size();
+        attempts += (int)listOf (folder, lists).size();
 
     auto position = std::make_pair (sm.get_preset_folder(), sm.get_preset_display_name (false));
     for (int attempt = 0; attempt < attempts; ++attempt)
     {
         const auto candidate = neighbourOf (position.first, position.second, direction > 0, folders, lists);
-        if (candidate.second.isEmpty() || sm.load_preset (candidate.first, candidate.second))
+        const auto& [folder, preset] = candidate;
+        if (preset.name.isEmpty() || sm.load_preset (folder, preset.name, preset.file))
             break;
-        position = candidate;
+        position = {folder, preset.name};
     }
     updatePresetDisplay();
 }
 
-const juce::StringArray& PresetHeader::listOf (const juce::String& folder, FolderLists& lists) const
+const std::vector<ListedPreset>& PresetHeader::listOf (const juce::String& folder, FolderLists& lists) const
 {
     const auto found = lists.find (folder);
     if (found != lists.end())
         return found->second;
-    return lists.emplace (folder, stateManager->list_presets (folder)).first->second;
+    return lists.emplace (folder, stateManager->list_preset_files (folder)).first->second;
 }
 
-std::pair<juce::String, juce::String> PresetHeader::neighbourOf (const juce::String& currentFolder,
+std::pair<juce::String, ListedPreset> PresetHeader::neighbourOf (const juce::String& currentFolder,
                                                                  const juce::String& name, bool forward,
                                                                  const juce::StringArray& folders,
                                                                  FolderLists& lists) const
 {
-    const auto endOf = [forward] (const juce::String& inFolder, const juce::StringArray& names)
+    const auto endOf = [forward] (const juce::String& inFolder, const std::vector<ListedPreset>& presets)
     {
-        return names.isEmpty() ? std::pair<juce::String, juce::String>()
-                               : std::make_pair (inFolder, forward ? names[0] : names[names.size() - 1]);
+        return presets.empty() ? std::pair<juce::String, ListedPreset>()
+                               : std::make_pair (inFolder, forward ? presets.front() : presets.back());
     };
 
     // The empty path is the User folder's other name: it steps within "User" like that path.
@@ -165,7 +182,7 @@ std::pair<juce::String, juce::String> PresetHeader::neighbourOf (const juce::Str
     // A folder outside the stepping order, or an empty one (a fresh instance's "Factory" when no
     // factory presets are installed), enters the order at its start going forward and at its end
     // going back, so the arrows reach presets saved anywhere.
-    if (list.isEmpty() || j < 0)
+    if (list.empty() || j < 0)
     {
         if (n == 0)
             return {};
@@ -173,12 +190,12 @@ std::pair<juce::String, juce::String> PresetHeader::neighbourOf (const juce::Str
         return endOf (entry, listOf (entry, lists));
     }
 
-    const int count = list.size();
+    const int count = (int)list.size();
     const int i = indexOfName (list, name);
     if (i < 0)
         return endOf (folder, list);
     if (forward ? i + 1 < count : i > 0)
-        return {folder, list[i + (forward ? 1 : -1)]};
+        return {folder, list[(size_t)(i + (forward ? 1 : -1))]};
 
     // At an end of the folder: on to the neighbouring folder that holds presets, wrapping around.
     if (n <= 1)
@@ -213,7 +230,10 @@ void PresetHeader::showPresetBrowser()
     browser = std::make_unique<PresetBrowser> (stateManager);
     browser->onPresetSelected = [this] (const juce::String& folder, const juce::String& name)
     {
-        stateManager->load_preset (folder, name);
+        // The chosen row's own file: the name alone may stand for another file of the folder.
+        stateManager->load_preset (folder, name,
+                                   browser != nullptr ? browser->fileOfPreset (browser->getSelectedPreset())
+                                                      : juce::File());
         updatePresetDisplay();
     };
     browser->onOpenFolder = [this] { LinkLauncher::revealFolder (stateManager->presets_root); };

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "state/PresetMetadata.h"
+#include "state/PresetNames.h"
 #include "ui/controls/RandomizeButton.h"
 #include "ui/presets/PresetBrowser.h"
 #include "ui/presets/PresetLooks.h"
@@ -10,6 +11,7 @@
 
 #include <memory>
 #include <utility>
+#include <vector>
 
 class StateManager;
 
@@ -72,16 +74,17 @@ private:
         void mouseDown (const juce::MouseEvent& e) override;
     };
 
-    /** The preset names of each folder path, each folder listed once per press of an arrow. */
-    using FolderLists = std::map<juce::String, juce::StringArray>;
+    /** The presets of each folder path, each folder listed once per press of an arrow. */
+    using FolderLists = std::map<juce::String, std::vector<ListedPreset>>;
 
     void step (int direction);
-    /** The preset after (or before) `name` of `folder` in stepping order; an empty name when none. */
-    std::pair<juce::String, juce::String> neighbourOf (const juce::String& folder, const juce::String& name,
+    /** The preset after (or before) `name` of `folder` in stepping order, with its folder; an empty
+        name when none. */
+    std::pair<juce::String, ListedPreset> neighbourOf (const juce::String& folder, const juce::String& name,
                                                        bool forward, const juce::StringArray& folders,
                                                        FolderLists& lists) const;
     /** `folder`'s list from `lists`, read from the disk the first time it is asked for. */
-    const juce::StringArray& listOf (const juce::String& folder, FolderLists& lists) const;
+    const std::vector<ListedPreset>& listOf (const juce::String& folder, FolderLists& lists) const;
 
     StateManager* stateManager;
     PresetHeaderLookAndFeel lookAndFeel;

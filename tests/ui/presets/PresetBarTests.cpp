@@ -261,33 +261,102 @@ TEST_F (BarFixture, SteppingLoadsEachOutsidePresetsOwnFileAndPassesAFifoWithoutO
 
 TEST_F (BarFixture, OnePressListsTheFoldersOnceHoweverManyDamagedFilesItStepsOver)
 {
-    // The folder's own opens are counted, not time: a listing opens it once.
-    const auto many = root.getChildFile ("Many");
-    many.createDirectory();
-    writePreset (root, "Many/Good");
-    for (int i = 0; i < 2000; ++i)
-        many.getChildFile ("z" + juce::String (i).paddedLeft ('0', 4) + ".vortell").replaceWithText ("<STATE><PARAMETERS");
-    loadAndRefresh ("Many", "Good");
+    // Opens are counted, not time: a listing opens the folder once, and each try opens its own
+    // file once. An extension in capitals once made every try search the folder again.
+    for (const auto* extension : {".vortell", ".VORTELL"})
+    {
+        SCOPED_TRACE (extension);
+        const auto many = root.getChildFile ("Many");
+        many.deleteRecursively();
+        many.createDirectory();
+        writePreset (root, "Many/Good");
+        const int damaged = 2000;
+        for (int i = 0; i < damaged; ++i)
+            many.getChildFile ("z" + juce::String (i).paddedLeft ('0', 4) + extension)
+                .replaceWithText ("<STATE><PARAMETERS");
+        loadAndRefresh ("Many", "Good");
 
-    const int watcher = ::inotify_init1 (IN_NONBLOCK | IN_CLOEXEC);
-    ASSERT_GE (watcher, 0);
-    ASSERT_GE (::inotify_add_watch (watcher, many.getFullPathName().toRawUTF8(), IN_OPEN | IN_ONLYDIR), 0);
-    bar.loadNextPreset();
+        const int watcher = ::inotify_init1 (IN_NONBLOCK | IN_CLOEXEC);
+        ASSERT_GE (watcher, 0);
+        ASSERT_GE (::inotify_add_watch (watcher, many.getFullPathName().toRawUTF8(), IN_OPEN | IN_ONLYDIR),
+                   0);
+        bar.loadNextPreset();
 
-    int folderOpens = 0;
-    alignas (inotify_event) char events[64 * 1024];
-    for (ssize_t got; (got = ::read (watcher, events, sizeof (events))) > 0;)
-        for (ssize_t at = 0; at < got;)
-        {
-            const auto* event = reinterpret_cast<const inotify_event*> (events + at);
-            // An event without a name is about the folder itself; an overflow means very many.
-            folderOpens += (event->mask & IN_Q_OVERFLOW) != 0 ? 100000 : (event->len == 0 ? 1 : 0);
-            at += (ssize_t)sizeof (inotify_event) + event->len;
-        }
-    ::close (watcher);
+        int folderOpens = 0, fileOpens = 0;
+        alignas (inotify_event) char events[64 * 1024];
+        for (ssize_t got; (got = ::read (watcher, events, sizeof (events))) > 0;)
+            for (ssize_t at = 0; at < got;)
+            {
+                const auto* event = reinterpret_cast<const inotify_event*> (events + at);
+                // An event without a name is about the folder itself; an overflow means very many.
+                if ((event->mask & IN_Q_OVERFLOW) != 0)
+                    folderOpens += 100000;
+                else
+                    ++(event->len == 0 ? folderOpens : fileOpens);
+                at += (ssize_t)sizeof (inotify_event) + event->len;
+            }
+        ::close (watcher);
 
-    EXPECT_EQ (current(), "User/Live/L1"); // every damaged file was stepped over
-    EXPECT_LT (folderOpens, 10);
+        EXPECT_EQ (current(), "User/Live/L1"); // every damaged file was stepped over
+        EXPECT_LT (folderOpens, 10);
+        EXPECT_LE (fileOpens, damaged + 10);
+    }
+}
+
+TEST_F (BarFixture, FilesOfOneNameInTwoExtensionCasesAreOneStep)
+{
+    writeExtensionCaseTwins (root.getChildFile ("Twins"));
+    loadAndRefresh ("Twins", "A");
+    for (const auto* expected : {"Twins/X", "Twins/Z", "User/Live/L1"})
+    {
+        bar.loadNextPreset();
+        EXPECT_EQ (current(), juce::String (expected));
+    }
+    loadAndRefresh ("Twins", "Z");
+    bar.loadPreviousPreset();
+    EXPECT_EQ (current(), "Twins/X");
+    EXPECT_FLOAT_EQ (valueOf (sm, outsidePresetParameter()), 2.0f); // X.vortell
+    bar.loadPreviousPreset();
+    EXPECT_EQ (current(), "Twins/A");
+}
+
+TEST_F (BarFixture, BrowserRowsAndFavouritesLoadTheirOwnFileAndAStaleOneLoadsNothing)
+{
+    const auto outside = root.getChildFile ("Outside");
+    writeOutsidePresets (outside);
+    sm.set_favorite ("Outside", "C# minor", true);
+    sm.set_favorite ("Outside", "UPPER", true);
+    bar.showPresetBrowser();
+    auto& browser = *bar.getBrowser();
+    const auto choose = [&browser] (const juce::String& name)
+    {
+        const int row = browser.getFilteredNames().indexOf (name);
+        ASSERT_GE (row, 0) << name;
+        browser.selectPreset (row);
+    };
+
+    browser.selectFolder (browser.visibleRowOf ("Outside"));
+    choose ("UPPER");
+    EXPECT_EQ (current(), "Outside/UPPER");
+    EXPECT_FLOAT_EQ (valueOf (sm, outsidePresetParameter()), 66.0f);
+
+    // The file of a row goes while the list is open: "C minor", the file the name would be saved
+    // as, is another preset and stays where it is.
+    loadAndRefresh ("Extra", "X");
+    outside.getChildFile ("C# minor.vortell").deleteFile();
+    choose ("C# minor");
+    EXPECT_EQ (current(), "Extra/X");
+    EXPECT_FLOAT_EQ (valueOf (sm, outsidePresetParameter()), 66.0f);
+
+    browser.selectFolder (browser.visibleRowOf (PresetBrowser::kFavoritesPath));
+    ASSERT_EQ (browser.getFilteredNames(), juce::StringArray ({"C# minor", "UPPER"}));
+    sm.set_parameter_value (outsidePresetParameter(), 0.0f);
+    choose ("C# minor");
+    EXPECT_EQ (current(), "Extra/X");
+    EXPECT_FLOAT_EQ (valueOf (sm, outsidePresetParameter()), 0.0f);
+    choose ("UPPER");
+    EXPECT_EQ (current(), "Outside/UPPER");
+    EXPECT_FLOAT_EQ (valueOf (sm, outsidePresetParameter()), 66.0f);
 }
 
 TEST_F (BarFixture, TheEmptyFolderPathStepsWithinUser)

@@ -1,4 +1,5 @@
 #include "PresetUiTestSupport.h"
+#include "state/PresetActions.h"
 
 #include <gtest/gtest.h>
 
@@ -97,6 +98,39 @@ TEST_F (BrowserFixture, TheInitialSelectionIsTheCurrentPresetInItsOwnFolder)
         EXPECT_EQ (b.getDetails().name, c.name);
         EXPECT_EQ (b.getPresetScroll(), 0);
         EXPECT_TRUE (loaded.isEmpty()); // opening loads nothing
+    }
+}
+
+TEST_F (BrowserFixture, TheInitialSelectionIsTheFileTheCurrentPresetWasLoadedFrom)
+{
+    writeOutsidePresets (root.getChildFile ("Outside"));
+    root.getChildFile ("Outside/C minor.vortell").deleteFile();
+    writePreset (root, "Extra/C minor");
+    ASSERT_TRUE (PresetActions::savePreset (sm, {"Bass: Deep", "", "", {}})); // User/Bass Deep
+
+    struct Case
+    {
+        const char* folder;
+        const char* name;
+        const char* selectedPath;
+        const char* selectedName;
+    };
+    const Case cases[] = {
+        {"Outside", "C# minor", "Outside", "C# minor"}, // not "C minor", here or in Extra
+        {"Outside", "UPPER", "Outside", "UPPER"},       // UPPER.VORTELL
+        {"User", "Bass: Deep", "User", "Bass Deep"},    // the save's own file
+    };
+    for (const auto& c : cases)
+    {
+        juce::File file;
+        for (const auto& preset : sm.list_preset_files (c.folder))
+            if (preset.name == c.name)
+                file = preset.file;
+        ASSERT_TRUE (sm.load_preset (c.folder, c.name, file)) << c.name;
+
+        auto& b = open();
+        EXPECT_EQ (b.getVisibleFolders()[(size_t)b.getSelectedFolder()]->path, c.selectedPath) << c.name;
+        EXPECT_EQ (b.getFilteredNames()[b.getSelectedPreset()], c.selectedName) << c.name;
     }
 }
 
