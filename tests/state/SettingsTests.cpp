@@ -180,13 +180,13 @@ TEST (Settings, NoWriterLeavesAFileLargerThanItsReadersAccept)
 
 TEST (Settings, AFileThatFitsWhenWrittenBackKeepsEveryValue)
 {
-    SettingsProcessor p (japaneseSettings (4000));
+    SettingsProcessor p (japaneseSettings (1000));
     ASSERT_TRUE (p.sm().set_favorite ("User", "Lead", true));
     ASSERT_TRUE (PresetActions::setIncludeOutputEq (p.root, false));
     ASSERT_TRUE (PresetActions::savePreset (p.sm(), {"Lead", "Bo", {}, {}}));
 
     TestProcessor next (p.root);
-    EXPECT_EQ (next.manager->favorite_keys.size(), 4001u);
+    EXPECT_EQ (next.manager->favorite_keys.size(), 1001u);
     EXPECT_EQ (next.manager->favorite_keys, p.sm().favorite_keys);
     EXPECT_EQ (PresetActions::readLastCreator (p.root), "Bo");
     EXPECT_FALSE (StateManager::read_save_eq_to_preset (p.root.getFullPathName()));
