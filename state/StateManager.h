@@ -95,15 +95,23 @@ public:
     // Settings
     /** The `saveEqToPreset` choice of settings.xml in the folder `rootPath`; false when unreadable. */
     static bool read_save_eq_to_preset (const juce::String& rootPath);
-    /** Writes a settings document to `target` atomically; false when the write failed. */
+    /** Writes a settings document to `target` atomically; false when the write failed or the file
+        would be larger than its readers accept (nothing is written then). */
     static bool write_settings (const juce::XmlElement& document, const juce::File& target);
     /** Reads settings.xml of `root`, applies `change` and writes it back. A file that exists but
-        cannot be read is first kept aside as settings.xml.bad. Returns whether the write succeeded. */
-    static bool update_settings (const juce::File& root, const std::function<void (juce::XmlElement&)>& change);
+        cannot be read is first kept aside as settings.xml.bad. Returns whether the write succeeded;
+        a document larger than the readers accept is not written and leaves the file as it was,
+        setting `tooLarge` when given. */
+    static bool update_settings (const juce::File& root,
+                                 const std::function<void (juce::XmlElement&)>& change,
+                                 bool* tooLarge = nullptr);
+    /** Whether folder path + "/" + name can be stored as a favourite (it holds no "|"). */
+    static bool can_be_favorite (const juce::String& folderPath, const juce::String& name);
     /** Whether folder path + "/" + name is a favourite. */
     bool is_favorite (const juce::String& folderPath, const juce::String& name) const;
     /** Adds or removes one favourite, merged with what settings.xml holds now; false when the
-        file could not be written (the change is kept in memory). */
+        file could not be written (the change is kept in memory), and false changing nothing for
+        a key that cannot be a favourite or a change that would make the file too large to read. */
     bool set_favorite (const juce::String& folderPath, const juce::String& name, bool favourite);
     /** The favourites as (folder path, name) pairs, in key order. */
     std::vector<std::pair<juce::String, juce::String>> get_favorites() const;

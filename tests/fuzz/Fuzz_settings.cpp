@@ -1,7 +1,8 @@
 // settings.xml lives in the user's presets folder and may be edited or damaged by anything.
 // Reading it (the EQ choice, the favourites) must never fault; adding or removing a favourite
-// must leave a readable file that keeps every other favourite and the EQ choice it held, and a
-// damaged file must be kept aside and replaced by a readable one.
+// must leave a readable file that keeps every other favourite and the EQ choice it held (or the
+// file as it was, when written back it would be too large to read), and a damaged file must be
+// kept aside and replaced by a readable one.
 #include "FuzzEnvironment.h"
 #include "plugin/PluginProcessor.h"
 #include "state/UntrustedXml.h"
@@ -69,7 +70,27 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     // The input decides whether the favourite is added or removed, so both paths are reached.
     const bool add = favourites.count (kKey) == 0;
     if (!t.manager.set_favorite (kFolder, kName, add))
-        FuzzEnvironment::fail ("cannot write settings.xml");
+    {
+        // Refused only when the file written back would outgrow what its readers accept; the file
+        // then stays as it came and the favourite as the file has it.
+        juce::MemoryBlock kept;
+        if (original == nullptr || !t.settings.loadFileAsData (kept) ||
+            kept != juce::MemoryBlock (data, size) || t.manager.is_favorite (kFolder, kName) == add)
+            FuzzEnvironment::fail ("cannot write settings.xml");
+        auto grown = favourites;
+        if (add)
+            grown.insert (kKey);
+        else
+            grown.erase (kKey);
+        juce::StringArray keys;
+        for (const auto& key : grown)
+            keys.add (key);
+        original->setAttribute ("favorites", keys.joinIntoString ("|"));
+        if (original->toString().getNumBytesAsUTF8() <= UntrustedXml::kMaxBytes)
+            FuzzEnvironment::fail ("a favourite change that fits was not written");
+        FuzzEnvironment::forgetPooledNames();
+        return 0;
+    }
     if (original == nullptr && !t.keptAside.existsAsFile())
         FuzzEnvironment::fail ("an unreadable settings file was overwritten instead of kept aside");
     if (t.manager.is_favorite (kFolder, kName) != add)

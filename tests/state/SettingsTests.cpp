@@ -1,7 +1,7 @@
-#include "support/TempFolder.h"
 #include "StateTestSupport.h"
 #include "state/PresetActions.h"
 #include "state/UntrustedXml.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -88,7 +88,8 @@ TEST (Settings, EachDamagedFileKeepsABackupOfItsOwn)
                "<Settings favorites=\"User/First\"><unclosed></Settings>");
     EXPECT_EQ (p.root.getChildFile ("settings.xml(2).bad").loadFileAsString(),
                "<Settings favorites=\"User/Second\"><unclosed></Settings>");
-    EXPECT_EQ (UntrustedXml::parseFile (settingsIn (p.root))->getStringAttribute ("favorites"), "User/B|User/C");
+    EXPECT_EQ (UntrustedXml::parseFile (settingsIn (p.root))->getStringAttribute ("favorites"),
+               "User/B|User/C");
 }
 
 TEST (Settings, TwoInstancesMergeTheirFavouriteChanges)
@@ -135,4 +136,93 @@ TEST (Settings, AWriteFailureIsReportedAndKeepsTheChangeInMemory)
     EXPECT_TRUE (p.sm().is_favorite ("User", "A"));
     EXPECT_FALSE (PresetActions::setIncludeOutputEq (p.root, true));
     EXPECT_TRUE (settingsIn (p.root).isDirectory());
+}
+
+namespace
+{
+/** A settings.xml from elsewhere: `count` favourites named in Japanese (about 70 bytes each as
+    UTF-8, 170 once written back with JUCE's escapes), a creator and the EQ choice. */
+juce::String japaneseSettings (int count)
+{
+    const auto word = juce::String (juce::CharPointer_UTF8 ("\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\xe3\x81\xae"
+                                                            "\xe3\x83\x97\xe3\x83\xaa\xe3\x82\xbb\xe3\x83\x83"
+                                                            "\xe3\x83\x88\xe5\x90\x8d"));
+    juce::StringArray keys;
+    for (int i = 0; i < count; ++i)
+        keys.add ("User/" + word + word + juce::String (i));
+    return "<Settings favorites=\"" + keys.joinIntoString ("|") +
+           "\" lastCreator=\"Ann\" saveEqToPreset=\"1\"/>";
+}
+} // namespace
+
+TEST (Settings, NoWriterLeavesAFileLargerThanItsReadersAccept)
+{
+    SettingsProcessor p (japaneseSettings (8000));
+    const auto before = settingsIn (p.root).loadFileAsString();
+    ASSERT_LT (before.getNumBytesAsUTF8(), UntrustedXml::kMaxBytes);
+    ASSERT_EQ (p.sm().favorite_keys.size(), 8000u);
+
+    // Each writer is refused and the file stays as it was, so the next instance keeps every value.
+    EXPECT_FALSE (p.sm().set_favorite ("User", "Lead", true));
+    EXPECT_FALSE (p.sm().is_favorite ("User", "Lead")) << "a refused heart shows what the file holds";
+    const auto first = p.sm().get_favorites().front();
+    EXPECT_FALSE (p.sm().set_favorite (first.first, first.second, false));
+    EXPECT_TRUE (p.sm().is_favorite (first.first, first.second));
+    EXPECT_FALSE (PresetActions::setIncludeOutputEq (p.root, false));
+    EXPECT_TRUE (PresetActions::savePreset (p.sm(), {"Lead", "Bo", {}, {}}));
+    EXPECT_EQ (settingsIn (p.root).loadFileAsString(), before);
+
+    TestProcessor next (p.root);
+    EXPECT_EQ (next.manager->favorite_keys, p.sm().favorite_keys);
+    EXPECT_EQ (PresetActions::readLastCreator (p.root), "Ann");
+    EXPECT_TRUE (StateManager::read_save_eq_to_preset (p.root.getFullPathName()));
+}
+
+TEST (Settings, AFileThatFitsWhenWrittenBackKeepsEveryValue)
+{
+    SettingsProcessor p (japaneseSettings (1000));
+    ASSERT_TRUE (p.sm().set_favorite ("User", "Lead", true));
+    ASSERT_TRUE (PresetActions::setIncludeOutputEq (p.root, false));
+    ASSERT_TRUE (PresetActions::savePreset (p.sm(), {"Lead", "Bo", {}, {}}));
+
+    TestProcessor next (p.root);
+    EXPECT_EQ (next.manager->favorite_keys.size(), 1001u);
+    EXPECT_EQ (next.manager->favorite_keys, p.sm().favorite_keys);
+    EXPECT_EQ (PresetActions::readLastCreator (p.root), "Bo");
+    EXPECT_FALSE (StateManager::read_save_eq_to_preset (p.root.getFullPathName()));
+}
+
+TEST (Settings, WriteSettingsTakesADocumentUpToTheReadLimitExactly)
+{
+    SettingsProcessor p ("<Settings lastCreator=\"Ann\"/>");
+    juce::XmlElement document ("Settings");
+    document.setAttribute ("lastCreator", "");
+    const auto padding = (int)(UntrustedXml::kMaxBytes - document.toString().getNumBytesAsUTF8());
+
+    document.setAttribute ("lastCreator", juce::String::repeatedString ("a", padding + 1));
+    EXPECT_FALSE (StateManager::write_settings (document, settingsIn (p.root)));
+    EXPECT_EQ (PresetActions::readLastCreator (p.root), "Ann");
+
+    document.setAttribute ("lastCreator", juce::String::repeatedString ("a", padding));
+    EXPECT_TRUE (StateManager::write_settings (document, settingsIn (p.root)));
+    EXPECT_EQ (PresetActions::readLastCreator (p.root).length(), padding);
+}
+
+TEST (Settings, AKeyHoldingTheSeparatorNeverBecomesAFavourite)
+{
+    SettingsProcessor p (R"(<Settings favorites="User/Bass"/>)");
+    EXPECT_FALSE (StateManager::can_be_favorite ("User", "Kick|Snare"));
+    EXPECT_FALSE (StateManager::can_be_favorite ("Packs|Old", "Kick"));
+    EXPECT_TRUE (StateManager::can_be_favorite ("User", "Kick/Snare"));
+
+    EXPECT_FALSE (p.sm().set_favorite ("User", "Kick|Snare", true));
+    EXPECT_FALSE (p.sm().set_favorite ("Packs|Old", "Kick", true));
+    EXPECT_FALSE (p.sm().is_favorite ("User", "Kick|Snare"));
+    ASSERT_TRUE (p.sm().set_favorite ("User", "Lead", true));
+
+    EXPECT_EQ (UntrustedXml::parseFile (settingsIn (p.root))->getStringAttribute ("favorites"),
+               "User/Bass|User/Lead");
+    TestProcessor next (p.root);
+    const std::vector<std::pair<juce::String, juce::String>> expected{{"User", "Bass"}, {"User", "Lead"}};
+    EXPECT_EQ (next.manager->get_favorites(), expected);
 }

@@ -99,6 +99,35 @@ void addPresetSnapshots (SnapshotWriter& out)
     hover (rowCentre (0));
     out.add ("presets/browser_filtered", browser, 6);
 
+    // Hearts that cannot change say why: a name holding "|" (a file copied in), then a settings.xml
+    // whose favourites would be written back larger than it may be read.
+    const auto clickHeart = [&browser, &rowCentre, &hover] (const juce::String& name)
+    {
+        const auto p =
+            rowCentre (browser.getFilteredNames().indexOf (name)) + juce::Point<float> (135.0f, 0.0f);
+        hover (p);
+        const auto now = juce::Time::getCurrentTime();
+        browser.mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), p,
+                                             juce::ModifierKeys::leftButtonModifier,
+                                             juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f,
+                                             &browser, &browser, now, p, now, 1, false));
+    };
+    writePreset (sm.presets_root, "User/Kick|Snare", "Me");
+    browser.setActiveTags ({});
+    browser.selectFolder (browser.visibleRowOf ("User"));
+    clickHeart ("Kick|Snare");
+    out.add ("editor/window_heart_name_with_bar", editor, 0);
+    const auto settings = sm.presets_root.getChildFile ("settings.xml");
+    const auto keptSettings = settings.loadFileAsString();
+    settings.replaceWithText ("<Settings favorites=\"User/" + juce::String::repeatedString (">", 300000) +
+                              "\"/>");
+    const auto keptFavourites = sm.favorite_keys;
+    clickHeart ("My Groove Glue");
+    out.add ("editor/window_heart_too_many_favorites", editor, 0);
+    settings.replaceWithText (keptSettings);
+    sm.favorite_keys = keptFavourites;
+    hover ({450.0f, 200.0f});
+
     // The save dialog: a long name, a creator, a description, tags; then a refused name and a failed save.
     bar.showSavePresetModal();
     auto& dialog = *bar.getSaveDialog();

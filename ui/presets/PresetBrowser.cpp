@@ -17,6 +17,9 @@ int rowAt (int y, int scroll)
                ? (y - PresetBrowser::Geometry::listTop) / PresetBrowser::Geometry::rowHeight + scroll
                : -1;
 }
+
+const char* const kNameWithBarTip = "Names with \"|\" cannot be favorites";
+const char* const kTooManyFavouritesTip = "Too many favorites to save";
 } // namespace
 
 PresetBrowser::Geometry::Geometry (int width, int height) : w (width), h (height)
@@ -59,6 +62,7 @@ PresetBrowser::PresetBrowser (StateManager* manager) : stateManager (manager)
 
 PresetBrowser::~PresetBrowser()
 {
+    hideHeartTip();
     if (filterPopup != nullptr)
         removeChildComponent (filterPopup.get());
     filterPopup.reset();
@@ -398,6 +402,8 @@ void PresetBrowser::mouseMove (const juce::MouseEvent& e)
     const int folder = hit.area == Area::folders ? hit.row : -1;
     const int preset = hit.area == Area::presets ? hit.row : -1;
     const int heart = hit.heart ? hit.row : -1;
+    if (heart < 0)
+        hideHeartTip(); // also one a click showed before any move over the heart
     if (folder == hoveredFolder && preset == hoveredPreset && heart == hoveredHeart)
         return;
 
@@ -408,13 +414,32 @@ void PresetBrowser::mouseMove (const juce::MouseEvent& e)
         loadPresetDetails (hoveredPreset);
     else
         details = {};
+    if (hoveredHeart >= 0 &&
+        !StateManager::can_be_favorite (folderOfPreset (hoveredHeart), filteredNames[hoveredHeart]))
+        showHeartTip (kNameWithBarTip, e.getPosition(), PopUpTooltip::kDescriptionDelayMs);
+    else
+        hideHeartTip();
     repaint();
 }
 
 void PresetBrowser::mouseExit (const juce::MouseEvent&)
 {
     hoveredFolder = hoveredPreset = hoveredHeart = -1;
+    hideHeartTip();
     repaint();
+}
+
+void PresetBrowser::showHeartTip (const juce::String& text, juce::Point<int> at, int delayMs)
+{
+    PopUpTooltip::showFor (*this, text, at, delayMs);
+    heartTip = PopUpTooltip::find (this);
+}
+
+void PresetBrowser::hideHeartTip()
+{
+    if (auto* tip = heartTip.getComponent())
+        tip->show ({}, {}, 0);
+    heartTip = nullptr;
 }
 
 void PresetBrowser::mouseDown (const juce::MouseEvent& e)
@@ -439,8 +464,18 @@ void PresetBrowser::mouseDown (const juce::MouseEvent& e)
     const auto name = filteredNames[hit.row];
     if (folder.isEmpty())
         return;
+    if (!StateManager::can_be_favorite (folder, name))
+    {
+        showHeartTip (kNameWithBarTip, e.getPosition(), 0);
+        return;
+    }
     const bool wasFavourite = stateManager->is_favorite (folder, name);
-    stateManager->set_favorite (folder, name, !wasFavourite);
+    if (!stateManager->set_favorite (folder, name, !wasFavourite) &&
+        stateManager->is_favorite (folder, name) == wasFavourite)
+    {
+        showHeartTip (kTooManyFavouritesTip, e.getPosition(), 0);
+        return;
+    }
     if (isFavouritesSelected() && wasFavourite)
     {
         // The row leaves the Favorites list; the selection and the scroll position stay where they

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "state/PresetMetadata.h"
+#include "ui/controls/PopUpTooltip.h"
 #include "ui/presets/PresetLooks.h"
 #include "ui/presets/TagFilterPopup.h"
 
@@ -119,6 +120,9 @@ private:
     /** Puts the favourites into the preset list, by name ignoring case, each with the file its
         folder lists under that name. */
     void listFavourites();
+    /** Explains at `at` why a heart did not change; hidden again by `hideHeartTip`. */
+    void showHeartTip (const juce::String& text, juce::Point<int> at, int delayMs);
+    void hideHeartTip();
     /** The metadata of one preset, read once per opening of the browser. */
     const PresetMetadata& metadataOf (const juce::String& folder, const juce::String& name,
                                       const juce::File& file);
@@ -147,6 +151,7 @@ private:
     juce::TextButton openFolderButton{"Open Folder"};
     juce::TextButton closeButton{"X"};
     std::map<juce::String, PresetMetadata> metadataCache;
+    juce::Component::SafePointer<PopUpTooltip> heartTip; ///< the tooltip while it explains a heart
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetBrowser)
 };

@@ -1,5 +1,7 @@
 #include "PresetUiTestSupport.h"
 #include "state/PresetActions.h"
+#include "state/UntrustedXml.h"
+#include "ui/controls/UiClock.h"
 
 #include <gtest/gtest.h>
 
@@ -176,6 +178,70 @@ TEST_F (BrowserFixture, HeartsToggleFavouritesAndAHeartInFavoritesRemovesItsRow)
     EXPECT_EQ (b.getFilteredNames(), juce::StringArray ("X"));
     EXPECT_EQ (b.getSelectedPreset(), 0);
     EXPECT_EQ (loaded.joinIntoString (" "), "Extra/X");
+}
+
+TEST_F (BrowserFixture, TheHeartOfANameHoldingTheSeparatorDoesNothingAndSaysWhy)
+{
+    writePreset (root, "User/Kick|Snare"); // copied in: a save never names a preset so
+    UiClock::ScopedManualClock clock;
+    TooltipHost host;
+    auto& b = open();
+    host.addAndMakeVisible (b);
+    b.setBounds (41, 104, 541, 293);
+    b.selectFolder (b.visibleRowOf ("User"));
+    const int barRow = b.getFilteredNames().indexOf ("Kick|Snare"),
+              leadRow = b.getFilteredNames().indexOf ("Lead");
+    ASSERT_GE (barRow, 0);
+
+    b.mouseMove (mouseEventAt (b, heart (barRow), {}));
+    clock.advance (PopUpTooltip::kDescriptionDelayMs);
+    host.tooltip.timerCallback();
+    EXPECT_TRUE (host.tooltip.isVisible());
+    EXPECT_EQ (host.tooltip.getText(), "Names with \"|\" cannot be favorites");
+
+    MouseDriver mouse{b};
+    mouse.press (heart (barRow));
+    EXPECT_FALSE (sm.is_favorite ("User", "Kick|Snare"));
+    EXPECT_TRUE (host.tooltip.isVisible());
+    EXPECT_FALSE (root.getChildFile ("settings.xml").exists());
+
+    b.mouseMove (mouseEventAt (b, heart (leadRow), {}));
+    EXPECT_FALSE (host.tooltip.isVisible());
+    mouse.press (heart (leadRow));
+    EXPECT_TRUE (sm.is_favorite ("User", "Lead"));
+    EXPECT_EQ (UntrustedXml::parseFile (root.getChildFile ("settings.xml"))->getStringAttribute ("favorites"),
+               "User/Lead");
+    EXPECT_FALSE (host.tooltip.isVisible());
+}
+
+TEST_F (BrowserFixture, AHeartClickSettingsCannotTakeIsRefusedAndSaysWhy)
+{
+    // ">" is written back as "&gt;": this file read within the limit would be written beyond it.
+    const auto settings = root.getChildFile ("settings.xml");
+    settings.replaceWithText ("<Settings favorites=\"User/" + juce::String::repeatedString (">", 300000) +
+                              "\"/>");
+    const auto before = settings.loadFileAsString();
+    TooltipHost host;
+    auto& b = open();
+    host.addAndMakeVisible (b);
+    b.setBounds (41, 104, 541, 293);
+    b.selectFolder (b.visibleRowOf ("User"));
+
+    MouseDriver mouse{b};
+    const auto leadHeart = heart (b.getFilteredNames().indexOf ("Lead"));
+    mouse.press (leadHeart);
+    EXPECT_FALSE (sm.is_favorite ("User", "Lead"));
+    EXPECT_TRUE (host.tooltip.isVisible());
+    EXPECT_EQ (host.tooltip.getText(), "Too many favorites to save");
+    EXPECT_EQ (settings.loadFileAsString(), before);
+
+    // The message goes when the mouse leaves the heart or the browser.
+    b.mouseMove (mouseEventAt (b, presetRow (0), {}));
+    EXPECT_FALSE (host.tooltip.isVisible());
+    mouse.press (leadHeart);
+    EXPECT_TRUE (host.tooltip.isVisible());
+    b.mouseExit (mouseEventAt (b, {0, 0}, {}));
+    EXPECT_FALSE (host.tooltip.isVisible());
 }
 
 TEST_F (BrowserFixture, TheTagFilterKeepsPresetsWithAnyChosenTagLetterCaseIncluded)
