@@ -218,13 +218,20 @@ void PluginProcessor::noteLatency (int latency)
 
 void PluginProcessor::publishLatency()
 {
-    // prepareToPlay may run on a host thread while the timer publishes on the message thread:
-    // reading the latest value and handing it over as one step means the later publisher always
-    // hands over the newer value, never one it read before the other's.
-    const juce::ScopedLock publishing (latencyPublishLock);
-    const auto latency = std::max (reportedLatency.load (std::memory_order_relaxed), 0);
-    if (latency != getLatencySamples())
-        setLatencySamples (latency);
+    // prepareToPlay may run on a host thread while the timer publishes on the message thread, and
+    // the host may answer the latency notice under a lock of its own that the preparing thread
+    // holds: no publisher ever waits for another. One that finds another at work leaves the newest
+    // value to it, and that one reads the value again before it lets go, so the newer value is
+    // always the one handed over last.
+    latencyRepublishWanted.store (true);
+    while (latencyRepublishWanted.load() && !latencyPublisherBusy.exchange (true))
+    {
+        latencyRepublishWanted.exchange (false);
+        const auto latency = std::max (reportedLatency.load (std::memory_order_relaxed), 0);
+        if (latency != getLatencySamples())
+            setLatencySamples (latency);
+        latencyPublisherBusy.store (false);
+    }
 }
 
 void PluginProcessor::timerCallback()

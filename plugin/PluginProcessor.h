@@ -55,8 +55,8 @@ public:
     void setStateInformation (const void* data, int sizeInBytes) override;
 
     /** Off the audio thread: tells the host the latest lookahead when it differs from what the
-        host was last told. prepareToPlay and a message-thread timer call it; the audio thread
-        only writes `reportedLatency`. */
+        host was last told, without waiting for any other thread. prepareToPlay and a
+        message-thread timer call it; the audio thread only writes `reportedLatency`. */
     void publishLatency();
 
     /** Message thread: moves every queued visualizer entry into the vectors, oldest first. */
@@ -212,8 +212,10 @@ private:
 
     LookaheadDelay lookaheadDelay;
     int currentLatency = -1;
-    /** Re-entrant: a host may re-prepare from inside its latency-change callback. */
-    juce::CriticalSection latencyPublishLock;
+    /** Held by the one thread handing the latency to the host; nobody waits for it. */
+    std::atomic<bool> latencyPublisherBusy{false};
+    /** Raised by every publish: the busy publisher reads the latency again before it stops. */
+    std::atomic<bool> latencyRepublishWanted{false};
 
     double effectsTempo = 120.0;
     double lastTransportPosition = -1.0;

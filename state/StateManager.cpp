@@ -97,6 +97,7 @@ StateManager::StateManager (juce::AudioProcessor* processor, const juce::File& p
         if (param_is_host[i] != 0)
         {
             param_values[i] = apvts->getRawParameterValue (param_ids[i]);
+            notified_host_values[i].store (param_values[i]->load());
             apvts->addParameterListener (param_ids[i], this);
         }
         else

@@ -197,6 +197,10 @@ private:
         that a tick between them never clears the general flag and misses the index. */
     void raiseChangeFlags (int index);
 
+    /** Per host parameter, the value its last notification carried (its value at construction
+        before any): the value tree state also notifies a value it already holds, once. */
+    std::array<std::atomic<float>, pidx::kNumParameters> notified_host_values{};
+
     /** Records a host parameter's current value in its PARAMETERS entry, in the open transaction. */
     void recordHostValue (ParameterIndex index);
 

@@ -52,10 +52,20 @@ void StateManager::valueTreePropertyChanged (juce::ValueTree& tree, const juce::
     raiseChangeFlags (index);
 }
 
-void StateManager::parameterChanged (const juce::String& parameterID, float)
+void StateManager::parameterChanged (const juce::String& parameterID, float newValue)
 {
     const auto known = index_by_id.find (parameterID);
-    raiseChangeFlags (known != index_by_id.end() ? (int)known->second : -1);
+    if (known == index_by_id.end())
+    {
+        raiseChangeFlags (-1);
+        return;
+    }
+
+    // The value tree state reports each parameter's first notification even at the value it
+    // already holds, such as a host's first echo of the values it was given: that is no change.
+    if (notified_host_values[known->second].exchange (newValue) == newValue)
+        return;
+    raiseChangeFlags ((int)known->second);
 }
 
 void StateManager::register_component (unsigned long index, juce::Component* component,

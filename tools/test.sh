@@ -22,12 +22,16 @@ jobs="$(nproc)"
 fuzz_seconds="${VORTELL_FUZZ_SECONDS:-60}"
 start=$SECONDS
 stage() { echo "=== $1 (at $((SECONDS - start)) s)"; }
+# One X server for each test stage, shared by its parallel tests. Without -noreset it resets
+# whenever its last client disconnects, and a test connecting just then loses its connection
+# (a failed XOpenDisplay, or a SIGPIPE on its next write).
+xvfb=(xvfb-run -a -s "-screen 0 1280x1024x24 -noreset")
 
 stage "Release build"
 cmake -S . -B build-tests -DCMAKE_BUILD_TYPE=Release -DVORTELL_BUILD_TESTS=ON
 cmake --build build-tests -j"$jobs"
 stage "Release tests"
-(cd build-tests && xvfb-run -a ctest --output-on-failure -j"$jobs")
+(cd build-tests && "${xvfb[@]}" ctest --output-on-failure -j"$jobs")
 
 # -O1 with line tables: readable reports at a fraction of a debug build's run time.
 sanitizer_tree=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -44,7 +48,7 @@ stage "AddressSanitizer + UndefinedBehaviorSanitizer build (tests and fuzzers)"
 cmake -S . -B build-asan "${sanitizer_tree[@]}" -DVORTELL_SANITIZE=ON -DVORTELL_BUILD_FUZZERS=ON
 cmake --build build-asan -j"$jobs"
 stage "AddressSanitizer + UndefinedBehaviorSanitizer tests"
-(cd build-asan && xvfb-run -a ctest --output-on-failure -j"$jobs")
+(cd build-asan && "${xvfb[@]}" ctest --output-on-failure -j"$jobs")
 
 fuzz_names=(project_state settings preset preset_names)
 stage "Fuzzers: every committed corpus input replayed"
@@ -96,5 +100,5 @@ cmake -S . -B build-tsan "${sanitizer_tree[@]}" -DVORTELL_SANITIZE_THREAD=ON
 cmake --build build-tsan -j"$jobs"
 stage "ThreadSanitizer tests"
 # One group at a time: the timing-sensitive threading tests get the machine to themselves.
-(cd build-tsan && xvfb-run -a ctest --output-on-failure -j1 -L threads)
+(cd build-tsan && "${xvfb[@]}" ctest --output-on-failure -j1 -L threads)
 stage "All stages passed"

@@ -1,5 +1,6 @@
 #include "PipelineFixture.h"
 
+#include <future>
 #include <thread>
 
 using namespace pipeline_test;
@@ -270,6 +271,55 @@ TEST (LatencyThreads, APrepareOnAHostThreadAndTheTimerNeverLeaveAnOlderLatencyRe
     host.join();
 
     // The last prepare used 20 ms: that, and nothing read before it, is what the host was told.
+    EXPECT_EQ (p->reportedLatency.load(), 960);
+    EXPECT_EQ (p->getLatencySamples(), 960);
+}
+
+TEST (LatencyThreads, AHostThatPreparesUnderTheLockItTakesForTheLatencyNoticeIsNeverBlocked)
+{
+    // The host answers the latency notice under its engine lock, which another of its threads
+    // holds while it prepares: the notice cannot return until that prepare has finished.
+    struct EngineLockedHost : juce::AudioProcessorListener
+    {
+        PluginProcessor& processor;
+        std::thread engine;
+        std::promise<void> prepared;
+        bool prepareFinishedDuringNotice = false;
+        int notices = 0;
+
+        explicit EngineLockedHost (PluginProcessor& p) : processor (p) {}
+
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+        {
+            if (!details.latencyChanged || ++notices > 1)
+                return;
+            engine = std::thread (
+                [this]
+                {
+                    setParameter (processor, pidx::TD_LOOKAHEAD, 20.0f);
+                    processor.prepareToPlay (48000.0, 256);
+                    prepared.set_value();
+                });
+            // Bounded, so that a publisher that blocks the prepare fails here instead of hanging.
+            prepareFinishedDuringNotice =
+                prepared.get_future().wait_for (std::chrono::seconds (10)) == std::future_status::ready;
+        }
+    };
+
+    auto p = makeProcessor (256);
+    ASSERT_EQ (p->getLatencySamples(), 480);
+    EngineLockedHost host (*p);
+    p->addListener (&host);
+
+    setParameter (*p, pidx::TD_LOOKAHEAD, 5.0f);
+    run (*p, noise (2, 256), 256); // the audio thread notes 240 samples
+    p->publishLatency();           // the timer's notice of 240, during which the host prepares for 20 ms
+    host.engine.join();
+    p->removeListener (&host);
+
+    EXPECT_EQ (host.notices, 2); // 240, then 960
+    EXPECT_TRUE (host.prepareFinishedDuringNotice);
     EXPECT_EQ (p->reportedLatency.load(), 960);
     EXPECT_EQ (p->getLatencySamples(), 960);
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 namespace
@@ -34,6 +35,39 @@ TEST_F (ChangeFlagThreads, HostAutomationOnAnotherThreadRaisesTheSameFlags)
     EXPECT_TRUE (sm.changed_flag.load());
     EXPECT_TRUE (sm.dirty_flags[pidx::TD_THRESHOLD_B].load());
     EXPECT_TRUE (sm.modified_flag.load());
+}
+
+TEST_F (ChangeFlagThreads, TheHostsFirstEchoOfTheCurrentValuesRaisesNoFlagAndARealChangeDoes)
+{
+    // The value tree state reports the first notification of each parameter even at the value it
+    // holds; a host echoes every value it was given once.
+    clearFlags (sm);
+    for (ParameterIndex i = 0; i < pidx::kNumParameters; ++i)
+        if (param_is_host[i] != 0)
+        {
+            auto* parameter = sm.apvts->getParameter (param_ids[i]);
+            parameter->setValueNotifyingHost (parameter->getValue());
+        }
+    EXPECT_FALSE (sm.changed_flag.load());
+    EXPECT_FALSE (sm.modified_flag.load());
+    EXPECT_FALSE (sm.preset_display_dirty.load());
+    EXPECT_EQ (std::count_if (sm.dirty_flags.begin(), sm.dirty_flags.end(),
+                              [] (const auto& flag) { return flag.load(); }),
+               0);
+
+    // A change, and one back to the value held before it (as an undo makes), each raise them.
+    auto* threshold = sm.apvts->getParameter (param_ids[pidx::TD_THRESHOLD_B]);
+    const auto before = threshold->getValue();
+    for (const auto position : {0.25f, before})
+    {
+        SCOPED_TRACE (position);
+        clearFlags (sm);
+        threshold->setValueNotifyingHost (position);
+        EXPECT_TRUE (sm.changed_flag.load());
+        EXPECT_TRUE (sm.dirty_flags[pidx::TD_THRESHOLD_B].load());
+        EXPECT_TRUE (sm.modified_flag.load());
+        EXPECT_TRUE (sm.preset_display_dirty.load());
+    }
 }
 
 TEST_F (ChangeFlagThreads, OnlyTheFirstChangeAfterTheModifiedMarkWasShownRedrawsThePresetBar)
