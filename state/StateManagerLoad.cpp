@@ -103,10 +103,10 @@ juce::ValueTree boundedPresetInfo (const juce::ValueTree& incoming)
 }
 } // namespace
 
-void StateManager::load_state (juce::XmlElement* xml, bool is_preset)
+bool StateManager::load_state (juce::XmlElement* xml, bool is_preset)
 {
     if (xml == nullptr || !xml->getTagName().equalsIgnoreCase (StateIds::STATE.toString()))
-        return;
+        return false;
 
     undo_manager.beginNewTransaction ("Load State");
 
@@ -203,4 +203,5 @@ void StateManager::load_state (juce::XmlElement* xml, bool is_preset)
                                      &undo_manager);
 
     modified_flag.exchange (false);
+    return true;
 }

@@ -9,11 +9,11 @@ struct LoadFixture : ::testing::Test
     TestProcessor processor;
     StateManager& sm = *processor.manager;
 
-    void load (const juce::String& text, bool isPreset)
+    bool load (const juce::String& text, bool isPreset)
     {
         auto xml = juce::parseXML (text);
-        ASSERT_NE (xml, nullptr) << text;
-        sm.load_state (xml.get(), isPreset);
+        EXPECT_NE (xml, nullptr) << text;
+        return xml != nullptr && sm.load_state (xml.get(), isPreset);
     }
 
     void setSaveEqToPreset (bool on)
@@ -128,13 +128,13 @@ TEST_F (LoadFixture, AProjectParametersTreeMissingSomeHostParametersLeavesThem)
 
 TEST_F (LoadFixture, ThePresetElementReplacesThePresetInformation)
 {
-    load (R"(<STATE><PRESET PRESET_NAME="Kick" PRESET_FOLDER="Factory" PRESET_MODIFIED="0"/></STATE>)",
-          false);
+    EXPECT_TRUE (load (
+        R"(<STATE><PRESET PRESET_NAME="Kick" PRESET_FOLDER="Factory" PRESET_MODIFIED="0"/></STATE>)", false));
     EXPECT_EQ (sm.preset_state[StateIds::PRESET_NAME].toString(), "Kick");
     EXPECT_EQ (sm.preset_state[StateIds::PRESET_FOLDER].toString(), "Factory");
     EXPECT_FALSE (sm.modified_flag.load());
 
-    load ("<STATE/>", false);
+    EXPECT_TRUE (load ("<STATE/>", false));
     EXPECT_EQ (sm.preset_state.getNumProperties(), 0);
 }
 
@@ -142,8 +142,9 @@ TEST_F (LoadFixture, OtherRootsAndNullAreIgnored)
 {
     sm.undo_manager.clearUndoHistory();
     sm.modified_flag = true;
-    load (R"(<PRESETX><PROPERTIES TD_SENSITIVITY_A="5"/></PRESETX>)", false);
-    sm.load_state (nullptr, false);
+    EXPECT_FALSE (load (R"(<PRESETX><PROPERTIES TD_SENSITIVITY_A="5"/></PRESETX>)", false));
+    EXPECT_FALSE (load (R"(<PRESETX><PROPERTIES TD_SENSITIVITY_A="5"/></PRESETX>)", true));
+    EXPECT_FALSE (sm.load_state (nullptr, false));
     EXPECT_FLOAT_EQ (valueOf (sm, sens), param_defaults[sens]);
     EXPECT_TRUE (sm.modified_flag.load());
     EXPECT_EQ (sm.preset_state[StateIds::PRESET_NAME].toString(), "INIT");

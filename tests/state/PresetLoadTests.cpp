@@ -72,11 +72,14 @@ TEST_F (PresetFixture, FailedLoadsChangeNothingButRedrawThePresetBar)
         big.writeText ("\"/></STATE>", false, false, nullptr);
     }
     file ("outside.vortell").replaceWithText ("<STATE><PRESET PRESET_NAME=\"outside\"/></STATE>");
+    // Another program's preset: no STATE tree, so nothing applies and it must not become current.
+    file ("User/Foreign.vortell")
+        .replaceWithText (R"(<OTHER_PRESET><PRESET PRESET_NAME="Foreign"/></OTHER_PRESET>)");
 
     sm.set_parameter_value (pidx::laneSend (1, 0), 0.3f);
     const auto before = values (sm);
-    const char* names[] = {"missing", "bomb", "x",   "big",        "..",
-                           ".",       "~x",   "a/b", "../outside", "../../etc/passwd"};
+    const char* names[] = {
+        "missing", "bomb", "x", "big", "..", ".", "~x", "a/b", "Foreign", "../outside", "../../etc/passwd"};
     for (const auto* name : names)
     {
         sm.preset_display_dirty = false;
