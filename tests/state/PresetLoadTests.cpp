@@ -145,6 +145,22 @@ TEST_F (PresetFixture, MetadataIsReadFromTheFirstMetadataChild)
     EXPECT_TRUE (missing.creator.isEmpty() && missing.tags.isEmpty());
 }
 
+// The attribute that JUCE's value trees decode as binary data of a declared size: "-1." aborted
+// the host when such a preset was clicked, wherever in the file it stood.
+TEST_F (PresetFixture, APresetWithBase64AttributesLoadsWithoutThem)
+{
+    file ("User/Binary.vortell")
+        .replaceWithText (
+            R"(<STATE><PARAMETERS><PARAM id="FX_A_DRYWET" value="22" base64:x="-1."/></PARAMETERS>)"
+            R"(<PRESET PRESET_NAME="Binary" base64:x="-1."/>)"
+            R"(<METADATA creator="Jo" base64:x="-1." base64:creator="-1."/></STATE>)");
+    EXPECT_NO_THROW (EXPECT_TRUE (sm.load_preset ("User", "Binary")));
+    EXPECT_FLOAT_EQ (valueOf (sm, pidx::slot (0, pidx::FX_DRYWET)), 22.0f);
+    EXPECT_EQ (sm.get_preset_display_name (false), "Binary");
+    EXPECT_EQ (sm.preset_state.getNumProperties(), 2) << "name and folder, nothing else";
+    EXPECT_NO_THROW (EXPECT_EQ (sm.load_preset_metadata ("User", "Binary").creator, "Jo"));
+}
+
 TEST_F (PresetFixture, AListedPresetLoadsTheFileItWasListedFromWhateverItsNameHolds)
 {
     // Copied in from elsewhere: names a save would have cleaned, and an extension in capitals.
