@@ -15,9 +15,10 @@ namespace ProjectState
 /** Magic number at the start of every block, the bytes "VC2!". */
 constexpr juce::uint32 kMagic = 0x21324356;
 
-/** Longest state text accepted, in UTF-8 bytes: the largest state the plug-in writes, which is
-    preset information as large as a preset file may be plus every parameter with its longest
-    value, with room to spare. */
+/** Longest state text accepted, in UTF-8 bytes. Earlier versions kept preset information as large
+    as a preset file may be and wrote it with every parameter; their states still load. A load now
+    keeps numbers and a bounded preset name and folder only, so what is written after it stays far
+    below this. */
 constexpr size_t kMaxBytes = UntrustedXml::kMaxBytes + (128u << 10);
 
 /** Rebuilds the manager's `state_tree` under its lock and encodes it into `destData`, replacing its content.

@@ -88,8 +88,9 @@ public:
 
     //==============================================================================
     // State loading
-    /** Applies a STATE tree: everything it holds (`is_preset` false) or only the preset scope. */
-    void load_state (juce::XmlElement* xml, bool is_preset);
+    /** Applies a STATE tree: everything it holds (`is_preset` false) or only the preset scope.
+        Returns false, changing nothing, for a null element or one of another name. */
+    bool load_state (juce::XmlElement* xml, bool is_preset);
 
     //==============================================================================
     // Settings
@@ -135,8 +136,8 @@ public:
     //==============================================================================
     // Current preset
     /** Loads a preset file as one "Load State" step and makes it the current preset; returns false,
-        changing nothing, when the file is missing, unusable or does not parse. A list entry passes
-        the file it was listed from (find_preset_file). */
+        changing nothing, when the file is missing, unusable, does not parse or holds no STATE tree.
+        A list entry passes the file it was listed from (find_preset_file). */
     bool load_preset (const juce::String& folderPath, const juce::String& name,
                       const juce::File& listedFile = {});
     /** Renames the current preset within the open undo transaction. */

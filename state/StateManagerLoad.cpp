@@ -1,14 +1,16 @@
 #include "state/StateManager.h"
-#include "state/UntrustedXml.h"
 
+#include <array>
 #include <cmath>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace
 {
 const juce::Identifier kId ("id");
 const juce::Identifier kValue ("value");
+const juce::Identifier kParam ("PARAM");
 
 /** Whether the text has an exponent of more significant digits than an int holds. JUCE's text to
     number conversion accumulates the exponent in an int, which overflows on such text; a double
@@ -33,29 +35,72 @@ bool hasOverlongExponent (const juce::String& text)
     return false;
 }
 
-/** The number a loaded entry holds, or nothing when it is absent, empty or not finite (also once
-    narrowed to float): such an entry leaves its parameter alone. */
-std::optional<double> finiteValue (const juce::var& value)
+/** The number an entry's text holds, kept as the plug-in keeps a value (a float's), or nothing
+    when the text is empty or its number is not finite (also once narrowed to float): such an entry
+    leaves its parameter alone. Text after the number is not kept: written back escaped, it could
+    grow the next state past what the plug-in reads. */
+std::optional<double> numberIn (const juce::String& text)
 {
-    if (value.isVoid() || value.isUndefined())
-        return std::nullopt;
-    if (value.isString() && (value.toString().trim().isEmpty() || hasOverlongExponent (value.toString())))
+    if (text.trim().isEmpty() || hasOverlongExponent (text))
         return std::nullopt;
 
-    const auto number = (double)value;
+    const auto number = text.getDoubleValue();
     if (!std::isfinite (number) || !std::isfinite ((float)number))
         return std::nullopt;
-    return number;
+    return (double)(float)number;
 }
 
-/** A tree written before each lane had its 8-band output EQ: one low and one high cut per lane. */
-bool isOlderEqLayout (const juce::ValueTree& properties)
+/** The number of an element's attribute, or nothing when it is absent or unusable. */
+std::optional<double> numberOf (const juce::XmlElement& element, const juce::String& attribute)
 {
-    return properties.isValid() && properties.hasProperty ("TD_OUT_EQ_LOWCUT_A") &&
-           !properties.hasProperty ("LANE_1_OUT_EQ_1_ON");
+    if (!element.hasAttribute (attribute))
+        return std::nullopt;
+    return numberIn (element.getStringAttribute (attribute));
 }
 
-void migrateOlderEqLayout (juce::ValueTree& properties)
+/** The root's first child of exactly this name (XmlElement's own lookup ignores letter case). */
+const juce::XmlElement* childNamed (const juce::XmlElement& root, const juce::Identifier& name)
+{
+    for (const auto* child : root.getChildIterator())
+        if (child->getTagName() == name.toString())
+            return child;
+    return nullptr;
+}
+
+/** A document's parameter values: per parameter index, the number it holds, if any. */
+using Values = std::array<std::optional<double>, pidx::kNumParameters>;
+
+/** An element's attribute texts by name, the first of each name. XmlElement finds an attribute by
+    walking its list, so looking up each parameter in an element of many attributes would cost
+    their number times 206; they are taken off a copy one at a time instead. */
+using Attributes = std::unordered_map<juce::String, juce::String, JuceStringHash>;
+
+Attributes attributesOf (const juce::XmlElement& element)
+{
+    Attributes attributes;
+    juce::XmlElement rest (element);
+    for (auto name = rest.getAttributeName (0); name.isNotEmpty(); name = rest.getAttributeName (0))
+    {
+        attributes.emplace (name, rest.getAttributeValue (0));
+        rest.removeAttribute (name);
+    }
+    return attributes;
+}
+
+/** The number of an attribute, or nothing when it is absent or unusable. */
+std::optional<double> numberOf (const Attributes& attributes, const juce::String& name)
+{
+    const auto found = attributes.find (name);
+    return found != attributes.end() ? numberIn (found->second) : std::nullopt;
+}
+
+/** A document written before each lane had its 8-band output EQ: one low and one high cut per lane. */
+bool isOlderEqLayout (const Attributes& properties)
+{
+    return properties.count ("TD_OUT_EQ_LOWCUT_A") > 0 && properties.count ("LANE_1_OUT_EQ_1_ON") == 0;
+}
+
+void migrateOlderEqLayout (const Attributes& properties, Values& values)
 {
     static const char* const letters[] = {"_A", "_B", "_C"};
     static const char* const pieces[] = {"", "_FREQ", "_Q", "_SLOPE"};
@@ -64,99 +109,136 @@ void migrateOlderEqLayout (juce::ValueTree& properties)
     for (int lane = 0; lane < 3; ++lane)
     {
         const juce::String prefix = "LANE_" + juce::String (lane + 1) + "_OUT_EQ_";
-
+        const auto set = [&values, &prefix] (const juce::String& name, std::optional<double> value)
+        {
+            if (value.has_value())
+                values[(size_t)findParameterIndex (prefix + name)] = value;
+        };
         const auto copyBand = [&] (const juce::String& oldBase, const juce::String& band)
         {
             for (int k = 0; k < 4; ++k)
-            {
-                const juce::Identifier oldName (oldBase + pieces[k] + letters[lane]);
-                if (properties.hasProperty (oldName))
-                    properties.setProperty (prefix + band + "_" + targets[k], properties[oldName], nullptr);
-            }
+                set (band + "_" + targets[k], numberOf (properties, oldBase + pieces[k] + letters[lane]));
         };
 
-        properties.setProperty (prefix + "ENABLE", 1.0, nullptr);
-        properties.setProperty (prefix + "1_TYPE", (double)EqBandType::lowCut, nullptr);
+        set ("ENABLE", 1.0);
+        set ("1_TYPE", (double)EqBandType::lowCut);
         copyBand ("TD_OUT_EQ_LOWCUT", "1");
-        properties.setProperty (prefix + "8_TYPE", (double)EqBandType::highCut, nullptr);
+        set ("8_TYPE", (double)EqBandType::highCut);
         copyBand ("TD_OUT_EQ_HIGHCUT", "8");
     }
 }
 
-/** The preset information a load keeps. Whatever it holds is written into every later project
-    state, so it may take no more room than a preset file may: a larger one (data of others, or text
-    that grows when written back) keeps only the preset's name, folder and modified mark. */
-juce::ValueTree boundedPresetInfo (const juce::ValueTree& incoming)
-{
-    if (!incoming.isValid())
-        return incoming;
-    const auto xml = incoming.createXml();
-    const auto written = xml->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
-    if (written.getNumBytesAsUTF8() <= UntrustedXml::kMaxBytes)
-        return incoming;
+/** Longest preset name or folder path a load keeps, in characters: longer than any the plug-in
+    gives itself (a file name holds at most 255 bytes, a path 4096), and short enough that every
+    state written after the load stays far inside what the plug-in reads. */
+constexpr int kMaxPresetTextLength = 4096;
 
-    juce::ValueTree kept (incoming.getType());
-    for (const auto& id : {StateIds::PRESET_NAME, StateIds::PRESET_FOLDER, StateIds::PRESET_MODIFIED})
-        if (incoming.hasProperty (id))
-            kept.setProperty (id, incoming[id], nullptr);
+/** The preset information of a document's PRESET element: its name and folder when within
+    kMaxPresetTextLength, its modified mark as a flag, and nothing else. */
+juce::ValueTree presetInfoOf (const juce::XmlElement& preset)
+{
+    juce::ValueTree kept (StateIds::PRESET);
+    for (const auto& id : {StateIds::PRESET_NAME, StateIds::PRESET_FOLDER})
+    {
+        const auto& text = preset.getStringAttribute (id.toString());
+        if (preset.hasAttribute (id.toString()) && text.length() <= kMaxPresetTextLength)
+            kept.setProperty (id, text, nullptr);
+    }
+    const auto modified = StateIds::PRESET_MODIFIED.toString();
+    if (preset.hasAttribute (modified))
+        kept.setProperty (StateIds::PRESET_MODIFIED, (bool)juce::var (preset.getStringAttribute (modified)),
+                          nullptr);
     return kept;
+}
+
+/** A loaded document in the plug-in's own form: the numbers it holds for parameters and its preset
+    information, taken from the elements and attributes the plug-in writes and from nothing else.
+    Other names are never taken in, `base64:` ones among them (JUCE's value trees decode those as
+    binary data of whatever size they declare), so everything the plug-in writes after a load,
+    project states and presets alike, is no larger than its own. */
+struct OwnForm
+{
+    Values values;
+    /** The host parameters PARAMETERS names, in the order it first names them. */
+    std::vector<ParameterIndex> hostOrder;
+    bool hasParameters = false;
+    /** Empty when the document has no PRESET element. */
+    juce::ValueTree preset{StateIds::PRESET};
+};
+
+OwnForm readOwnForm (const juce::XmlElement& root,
+                     const std::unordered_map<juce::String, size_t, JuceStringHash>& indexById)
+{
+    OwnForm form;
+    if (const auto* parameters = childNamed (root, StateIds::PARAMETERS))
+    {
+        form.hasParameters = true;
+        std::vector<bool> named (pidx::kNumParameters, false);
+        for (const auto* child : parameters->getChildIterator())
+        {
+            const auto found = indexById.find (child->getStringAttribute (kId));
+            if (found == indexById.end() || param_is_host[found->second] == 0)
+                continue;
+            if (!named[found->second])
+                form.hostOrder.push_back (found->second);
+            named[found->second] = true;
+            if (const auto number = numberOf (*child, kValue.toString()))
+                form.values[found->second] = number;
+        }
+    }
+
+    if (const auto* element = childNamed (root, StateIds::PROPERTIES))
+    {
+        const auto properties = attributesOf (*element);
+        for (ParameterIndex i = 0; i < pidx::kNumParameters; ++i)
+            if (param_is_host[i] == 0)
+                form.values[i] = numberOf (properties, param_ids[i]);
+        if (isOlderEqLayout (properties))
+            migrateOlderEqLayout (properties, form.values);
+    }
+
+    if (const auto* preset = childNamed (root, StateIds::PRESET))
+        form.preset = presetInfoOf (*preset);
+    return form;
 }
 } // namespace
 
-void StateManager::load_state (juce::XmlElement* xml, bool is_preset)
+bool StateManager::load_state (juce::XmlElement* xml, bool is_preset)
 {
     if (xml == nullptr || !xml->getTagName().equalsIgnoreCase (StateIds::STATE.toString()))
-        return;
+        return false;
 
     undo_manager.beginNewTransaction ("Load State");
 
-    auto tree = juce::ValueTree::fromXml (*xml);
-    auto parameters = tree.getChildWithName (StateIds::PARAMETERS);
-    auto properties = tree.getChildWithName (StateIds::PROPERTIES);
-
-    if (isOlderEqLayout (properties))
-        migrateOlderEqLayout (properties);
-
+    const auto incoming = readOwnForm (*xml, index_by_id);
     const bool withOutputEq = is_preset && read_save_eq_to_preset (presets_root.getFullPathName());
 
     const StateLock lock (this, true);
 
-    const auto hostIndexOf = [this] (const juce::ValueTree& child) -> int
-    {
-        const auto found = index_by_id.find (child[kId].toString());
-        if (found == index_by_id.end() || param_is_host[found->second] == 0)
-            return -1;
-        return (int)found->second;
-    };
-
     if (!is_preset)
     {
-        if (parameters.isValid())
+        if (incoming.hasParameters)
         {
-            // An entry without a usable value keeps its parameter's current value instead of the
-            // default (absent) or zero (empty) that the value tree state would otherwise apply.
-            std::vector<bool> present (pidx::kNumParameters, false);
-            for (auto child : parameters)
+            // Every host parameter gets an entry: one the state does not name, or names without a
+            // usable value, keeps its current value instead of the default (no entry) or zero (an
+            // empty value) that the value tree state would otherwise apply.
+            juce::ValueTree parameters (StateIds::PARAMETERS);
+            std::vector<bool> named (pidx::kNumParameters, false);
+            const auto append = [&] (ParameterIndex i)
             {
-                const auto index = hostIndexOf (child);
-                if (index < 0)
-                    continue;
-                present[(size_t)index] = true;
-                if (!finiteValue (child[kValue]).has_value())
-                    child.setProperty (kValue, (double)param_values[(size_t)index]->load(), nullptr);
-            }
-
-            // The value tree state resets a parameter without a child to its default; a state that
-            // does not mention a parameter must leave it as it is.
-            for (ParameterIndex i = 0; i < pidx::kNumParameters; ++i)
-            {
-                if (param_is_host[i] == 0 || present[i])
-                    continue;
-                juce::ValueTree child ("PARAM");
+                juce::ValueTree child (kParam);
                 child.setProperty (kId, param_ids[i], nullptr);
-                child.setProperty (kValue, (double)param_values[i]->load(), nullptr);
+                child.setProperty (kValue, incoming.values[i].value_or ((double)param_values[i]->load()),
+                                   nullptr);
                 parameters.appendChild (child, nullptr);
-            }
+                named[i] = true;
+            };
+            for (const auto i : incoming.hostOrder)
+                append (i);
+            for (ParameterIndex i = 0; i < pidx::kNumParameters; ++i)
+                if (param_is_host[i] != 0 && !named[i])
+                    append (i);
+
             apvts->replaceState (parameters);
             undo_manager.clearUndoHistory(); // its steps name the tree entries just replaced
         }
@@ -168,20 +250,12 @@ void StateManager::load_state (juce::XmlElement* xml, bool is_preset)
         for (auto child : current)
             currentById.emplace (child[kId].toString(), child);
 
-        if (parameters.isValid())
+        for (const auto i : incoming.hostOrder)
         {
-            for (const auto& incoming : parameters)
-            {
-                const auto index = hostIndexOf (incoming);
-                if (index < 0 || !is_in_preset_scope ((size_t)index, withOutputEq))
-                    continue;
-                if (!finiteValue (incoming[kValue]).has_value())
-                    continue;
-
-                const auto target = currentById.find (incoming[kId].toString());
-                if (target != currentById.end())
-                    target->second.setProperty (kValue, incoming[kValue], nullptr);
-            }
+            const auto target = currentById.find (param_ids[i]);
+            if (is_in_preset_scope (i, withOutputEq) && incoming.values[i].has_value() &&
+                target != currentById.end())
+                target->second.setProperty (kValue, *incoming.values[i], nullptr);
         }
         apvts->replaceState (current);
         undo_manager.clearUndoHistory(); // its steps name the tree entries just replaced
@@ -191,16 +265,12 @@ void StateManager::load_state (juce::XmlElement* xml, bool is_preset)
     {
         if (param_is_host[i] != 0 || (is_preset && !is_in_preset_scope (i, withOutputEq)))
             continue;
-        if (!properties.isValid() || !properties.hasProperty (param_identifiers[i]))
-            continue;
-
-        const auto& value = properties[param_identifiers[i]];
-        if (finiteValue (value).has_value())
-            properties_tree.setProperty (param_identifiers[i], value, &undo_manager);
+        if (const auto& value = incoming.values[i])
+            properties_tree.setProperty (param_identifiers[i], *value, &undo_manager);
     }
 
-    preset_state.copyPropertiesFrom (boundedPresetInfo (tree.getChildWithName (StateIds::PRESET)),
-                                     &undo_manager);
+    preset_state.copyPropertiesFrom (incoming.preset, &undo_manager);
 
     modified_flag.exchange (false);
+    return true;
 }

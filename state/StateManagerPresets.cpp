@@ -94,9 +94,9 @@ bool StateManager::load_preset (const juce::String& folderPath, const juce::Stri
     bool loaded = false;
     if (file != juce::File())
     {
-        if (const auto document = UntrustedXml::parseFile (file))
+        // A document that is no preset of this plug-in applies nothing, and the preset stays.
+        if (const auto document = UntrustedXml::parseFile (file); load_state (document.get(), true))
         {
-            load_state (document.get(), true);
             set_preset_name (name);
             set_state_property (preset_state, StateIds::PRESET_FOLDER, folder, nullptr);
             loaded = true;

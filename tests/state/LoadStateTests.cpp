@@ -9,11 +9,11 @@ struct LoadFixture : ::testing::Test
     TestProcessor processor;
     StateManager& sm = *processor.manager;
 
-    void load (const juce::String& text, bool isPreset)
+    bool load (const juce::String& text, bool isPreset)
     {
         auto xml = juce::parseXML (text);
-        ASSERT_NE (xml, nullptr) << text;
-        sm.load_state (xml.get(), isPreset);
+        EXPECT_NE (xml, nullptr) << text;
+        return xml != nullptr && sm.load_state (xml.get(), isPreset);
     }
 
     void setSaveEqToPreset (bool on)
@@ -21,8 +21,6 @@ struct LoadFixture : ::testing::Test
         processor.root.getChildFile ("settings.xml")
             .replaceWithText (juce::String ("<Settings saveEqToPreset=\"") + (on ? "1" : "0") + "\"/>");
     }
-
-    juce::String storedText (const char* id) { return sm.properties_tree[juce::Identifier (id)].toString(); }
 };
 
 const auto eqOn = pidx::laneBand (1, 1, 0); // LANE_1_OUT_EQ_1_ON
@@ -91,12 +89,88 @@ TEST_F (LoadFixture, EntriesWithoutAUsableValueLeaveTheirParameterAlone)
     }
 }
 
-TEST_F (LoadFixture, StoredValuesKeepTheirTextAndAreNotLimited)
+TEST_F (LoadFixture, StoredValuesAreKeptAsNumbersAndAreNotLimited)
 {
     load (R"(<STATE><PROPERTIES TD_SENSITIVITY_A="150.50" TD_HOLD_A="1e30"/></STATE>)", false);
-    EXPECT_EQ (storedText ("TD_SENSITIVITY_A"), "150.50");
+    EXPECT_TRUE (sm.properties_tree[juce::Identifier ("TD_SENSITIVITY_A")].isDouble());
     EXPECT_FLOAT_EQ (valueOf (sm, sens), 150.5f);
     EXPECT_FLOAT_EQ (valueOf (sm, pidx::TD_HOLD_A), 1.0e30f);
+}
+
+// A preset or project state from elsewhere is taken in the form the plug-in writes, so whatever it
+// writes next is no larger than its own: what grows when written back escaped (text after a
+// number, names of others) is not kept.
+TEST_F (LoadFixture, ALoadKeepsOnlyThePlugInsOwnElementsAttributesAndNumbers)
+{
+    for (const bool isPreset : {false, true})
+    {
+        SCOPED_TRACE (isPreset ? "preset" : "project");
+        ASSERT_TRUE (load (R"(<STATE FOREIGN="1"><PARAMETERS FOREIGN="1">
+                                <PARAM id="LANE_1_FX_A" value="0.25&gt;&gt;" FOREIGN="&#233;&#233;"/>
+                                <FOREIGN id="NOT_A_PARAMETER" value="1">"""</FOREIGN></PARAMETERS>
+                              <PROPERTIES FX_A_PITCH_HZ_MODE="1&#233;&#233;" NOT_A_PARAMETER="2"/>
+                              <PRESET PRESET_NAME="Kick" PRESET_MODIFIED="1&gt;" FOREIGN="x"/>
+                              <OTHER/></STATE>)",
+                           isPreset));
+
+        EXPECT_FLOAT_EQ (valueOf (sm, pidx::laneSend (1, 0)), 0.25f);
+        EXPECT_FLOAT_EQ (valueOf (sm, hzMode), 1.0f);
+
+        const auto parameters = sm.apvts->copyState();
+        EXPECT_EQ (parameters.getNumChildren(), 158);
+        EXPECT_EQ (parameters.getNumProperties(), 0);
+        for (const auto& child : parameters)
+        {
+            EXPECT_EQ (child.getType().toString(), "PARAM");
+            EXPECT_EQ (child.getNumProperties(), 2) << child["id"].toString();
+            EXPECT_FALSE (child["value"].isString()) << child["id"].toString();
+        }
+
+        EXPECT_EQ (sm.properties_tree.getNumProperties(), 206);
+        for (int i = 0; i < sm.properties_tree.getNumProperties(); ++i)
+            EXPECT_TRUE (sm.properties_tree[sm.properties_tree.getPropertyName (i)].isDouble());
+
+        EXPECT_EQ (sm.preset_state.getNumProperties(), 2);
+        EXPECT_EQ (sm.preset_state[StateIds::PRESET_NAME].toString(), "Kick");
+        EXPECT_TRUE (sm.preset_state[StateIds::PRESET_MODIFIED].isBool());
+        EXPECT_TRUE ((bool)sm.preset_state[StateIds::PRESET_MODIFIED]);
+    }
+}
+
+TEST_F (LoadFixture, APresetNameOrFolderLongerThanAnyThePlugInGivesIsNotKept)
+{
+    const auto longest = juce::String::repeatedString ("d", 4096);
+    load ("<STATE><PRESET PRESET_NAME=\"" + longest + "\" PRESET_FOLDER=\"User/" + longest + "\"/></STATE>",
+          false);
+    EXPECT_EQ (sm.preset_state[StateIds::PRESET_NAME].toString(), longest);
+    EXPECT_FALSE (sm.preset_state.hasProperty (StateIds::PRESET_FOLDER));
+}
+
+// JUCE's value trees read an attribute named "base64:..." as binary data of the size its text
+// declares: "-1." threw std::bad_alloc out of the load, and a 20-byte one became 1.5 MB of zeros
+// written into every later state. The plug-in writes no binary data, so no such attribute is read.
+TEST_F (LoadFixture, Base64AttributesAreNeitherDecodedNorKept)
+{
+    const auto document =
+        R"(<STATE base64:x="-1."><PARAMETERS base64:x="-1.">
+             <PARAM id="LANE_1_FX_A" value="0.25" base64:x="-1."/>
+             <PARAM id="LANE_1_FX_B" base64:value="1500000."/></PARAMETERS>
+           <PROPERTIES FX_A_PITCH_HZ_MODE="1" base64:FX_B_PITCH_HZ_MODE="-1." base64:x="1500000."/>
+           <PRESET PRESET_NAME="Kick" base64:x="-1." base64:PRESET_FOLDER="1500000."/>
+           <METADATA creator="Jo" base64:x="-1."/></STATE>)";
+    for (const bool isPreset : {false, true})
+    {
+        SCOPED_TRACE (isPreset ? "preset" : "project");
+        sm.set_parameter_value (pidx::laneSend (1, 1), 0.5f);
+        EXPECT_NO_THROW (EXPECT_TRUE (load (document, isPreset)));
+        EXPECT_FLOAT_EQ (valueOf (sm, pidx::laneSend (1, 0)), 0.25f);
+        EXPECT_FLOAT_EQ (valueOf (sm, pidx::laneSend (1, 1)), 0.5f);
+        EXPECT_FLOAT_EQ (valueOf (sm, hzMode), 1.0f);
+        const auto hzModeB = pidx::slot (1, pidx::FX_PITCH_HZ_MODE);
+        EXPECT_FLOAT_EQ (valueOf (sm, hzModeB), param_defaults[hzModeB]);
+        EXPECT_EQ (sm.preset_state.getNumProperties(), 1);
+        EXPECT_EQ (sm.preset_state[StateIds::PRESET_NAME].toString(), "Kick");
+    }
 }
 
 TEST_F (LoadFixture, AProjectWithoutParametersKeepsHostValuesAndUndoHistory)
@@ -128,13 +202,13 @@ TEST_F (LoadFixture, AProjectParametersTreeMissingSomeHostParametersLeavesThem)
 
 TEST_F (LoadFixture, ThePresetElementReplacesThePresetInformation)
 {
-    load (R"(<STATE><PRESET PRESET_NAME="Kick" PRESET_FOLDER="Factory" PRESET_MODIFIED="0"/></STATE>)",
-          false);
+    EXPECT_TRUE (load (
+        R"(<STATE><PRESET PRESET_NAME="Kick" PRESET_FOLDER="Factory" PRESET_MODIFIED="0"/></STATE>)", false));
     EXPECT_EQ (sm.preset_state[StateIds::PRESET_NAME].toString(), "Kick");
     EXPECT_EQ (sm.preset_state[StateIds::PRESET_FOLDER].toString(), "Factory");
     EXPECT_FALSE (sm.modified_flag.load());
 
-    load ("<STATE/>", false);
+    EXPECT_TRUE (load ("<STATE/>", false));
     EXPECT_EQ (sm.preset_state.getNumProperties(), 0);
 }
 
@@ -142,8 +216,9 @@ TEST_F (LoadFixture, OtherRootsAndNullAreIgnored)
 {
     sm.undo_manager.clearUndoHistory();
     sm.modified_flag = true;
-    load (R"(<PRESETX><PROPERTIES TD_SENSITIVITY_A="5"/></PRESETX>)", false);
-    sm.load_state (nullptr, false);
+    EXPECT_FALSE (load (R"(<PRESETX><PROPERTIES TD_SENSITIVITY_A="5"/></PRESETX>)", false));
+    EXPECT_FALSE (load (R"(<PRESETX><PROPERTIES TD_SENSITIVITY_A="5"/></PRESETX>)", true));
+    EXPECT_FALSE (sm.load_state (nullptr, false));
     EXPECT_FLOAT_EQ (valueOf (sm, sens), param_defaults[sens]);
     EXPECT_TRUE (sm.modified_flag.load());
     EXPECT_EQ (sm.preset_state[StateIds::PRESET_NAME].toString(), "INIT");

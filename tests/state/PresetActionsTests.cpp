@@ -97,8 +97,9 @@ TEST_F (ActionsFixture, InitResetsThePresetScopeAsOneUndoStep)
 
 TEST_F (ActionsFixture, ASaveThatWouldOutgrowWhatPresetsMayHoldFailsAndKeepsTheExistingFile)
 {
-    // A loaded preset may carry data of its own in its preset information; it travels on into a
-    // save. The document may be as large as the reader accepts, and not one byte larger.
+    // Whatever the preset information holds travels on into a save (a load keeps only the preset's
+    // own fields, so data set here stands in for a document grown large). The document may be as
+    // large as the reader accepts, and not one byte larger.
     const juce::Identifier blob ("FOREIGN_DATA");
     const auto documentSizeWith = [this, &blob] (int length)
     {
@@ -112,11 +113,14 @@ TEST_F (ActionsFixture, ASaveThatWouldOutgrowWhatPresetsMayHoldFailsAndKeepsTheE
     ASSERT_TRUE (PresetActions::savePreset (sm, {"Mine", "Ann", "", {}}));
     sm.set_state_property (sm.preset_state, blob, {}, nullptr);
     ASSERT_TRUE (sm.load_preset ("User", "Mine"));
-    EXPECT_EQ (sm.preset_state[blob].toString().length(), atLimit);
+    EXPECT_FALSE (sm.preset_state.hasProperty (blob));
 
     const auto mine = sm.user_presets_folder.getChildFile ("Mine.vortell");
     const auto before = mine.loadFileAsString();
-    documentSizeWith (atLimit + 1);
+    // The load laid the preset information out anew (its own fields in their own order), which moves
+    // the written document's line breaks: the room left is measured again.
+    const auto overLimit = (int)UntrustedXml::kMaxBytes + 1 - (documentSizeWith (100000) - 100000);
+    ASSERT_EQ (documentSizeWith (overLimit), (int)UntrustedXml::kMaxBytes + 1);
     sm.set_state_property (sm.preset_state, StateIds::PRESET_MODIFIED, true, nullptr);
     EXPECT_FALSE (PresetActions::savePreset (sm, {"Mine", "Bob", "", {}})); // as long as "Ann"
     EXPECT_EQ (mine.loadFileAsString(), before);

@@ -74,11 +74,14 @@ TEST_F (PresetFixture, FailedLoadsChangeNothingButRedrawThePresetBar)
         big.writeText ("\"/></STATE>", false, false, nullptr);
     }
     file ("outside.vortell").replaceWithText ("<STATE><PRESET PRESET_NAME=\"outside\"/></STATE>");
+    // Another program's preset: no STATE tree, so nothing applies and it must not become current.
+    file ("User/Foreign.vortell")
+        .replaceWithText (R"(<OTHER_PRESET><PRESET PRESET_NAME="Foreign"/></OTHER_PRESET>)");
 
     sm.set_parameter_value (pidx::laneSend (1, 0), 0.3f);
     const auto before = values (sm);
-    const char* names[] = {"missing", "bomb", "x",   "big",        "..",
-                           ".",       "~x",   "a/b", "../outside", "../../etc/passwd"};
+    const char* names[] = {
+        "missing", "bomb", "x", "big", "..", ".", "~x", "a/b", "Foreign", "../outside", "../../etc/passwd"};
     for (const auto* name : names)
     {
         sm.preset_display_dirty = false;
@@ -142,6 +145,22 @@ TEST_F (PresetFixture, MetadataIsReadFromTheFirstMetadataChild)
     const auto missing = sm.load_preset_metadata ("User", "nothing");
     EXPECT_EQ (missing.name, "nothing");
     EXPECT_TRUE (missing.creator.isEmpty() && missing.tags.isEmpty());
+}
+
+// The attribute that JUCE's value trees decode as binary data of a declared size: "-1." aborted
+// the host when such a preset was clicked, wherever in the file it stood.
+TEST_F (PresetFixture, APresetWithBase64AttributesLoadsWithoutThem)
+{
+    file ("User/Binary.vortell")
+        .replaceWithText (
+            R"(<STATE><PARAMETERS><PARAM id="FX_A_DRYWET" value="22" base64:x="-1."/></PARAMETERS>)"
+            R"(<PRESET PRESET_NAME="Binary" base64:x="-1."/>)"
+            R"(<METADATA creator="Jo" base64:x="-1." base64:creator="-1."/></STATE>)");
+    EXPECT_NO_THROW (EXPECT_TRUE (sm.load_preset ("User", "Binary")));
+    EXPECT_FLOAT_EQ (valueOf (sm, pidx::slot (0, pidx::FX_DRYWET)), 22.0f);
+    EXPECT_EQ (sm.get_preset_display_name (false), "Binary");
+    EXPECT_EQ (sm.preset_state.getNumProperties(), 2) << "name and folder, nothing else";
+    EXPECT_NO_THROW (EXPECT_EQ (sm.load_preset_metadata ("User", "Binary").creator, "Jo"));
 }
 
 TEST_F (PresetFixture, AListedPresetLoadsTheFileItWasListedFromWhateverItsNameHolds)

@@ -1,11 +1,15 @@
 #include "plugin/PluginProcessor.h"
 #include "plugin/ProjectState.h"
+#include "state/PresetActions.h"
 #include "state/UntrustedXml.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cmath>
+#include <functional>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -40,6 +44,16 @@ bool allValuesFinite (StateManager& sm)
 float valueOf (PluginProcessor& p, ParameterIndex i)
 {
     return p.stateManager->param_values[i]->load();
+}
+
+/** Gives every parameter a value away from its default, and the preset a name and a folder. */
+void moveAwayFromDefaults (StateManager& sm, juce::int64 seed, const juce::String& presetName)
+{
+    juce::Random random (seed);
+    for (ParameterIndex i = 0; i < pidx::kNumParameters; ++i)
+        sm.set_parameter_normalised (i, 0.1f + 0.8f * random.nextFloat());
+    sm.set_state_property (sm.preset_state, StateIds::PRESET_NAME, presetName, nullptr);
+    sm.set_state_property (sm.preset_state, StateIds::PRESET_FOLDER, "User/Live", nullptr);
 }
 } // namespace
 
@@ -177,15 +191,14 @@ TEST (ProjectState, LengthBeyondTheDataAndHugeValuesAreHandledAsWritten)
     EXPECT_TRUE (allValuesFinite (*p.stateManager));
 }
 
-TEST (ProjectState, TheLargestStateThePlugInWritesReadsBack)
+TEST (ProjectState, AStateAsLargeAsEarlierVersionsWroteStillLoadsAndWhatFollowsReadsBack)
 {
-    // A preset at the preset limit leaves preset information that large behind (a load takes all
-    // of it), and every parameter is written besides.
+    // Earlier versions kept preset information as large as a preset file may be, and wrote it with
+    // every parameter.
     PluginProcessor source;
     auto& sm = *source.stateManager;
-    juce::Random random (3);
-    for (ParameterIndex i = 0; i < pidx::kNumParameters; ++i)
-        sm.set_parameter_normalised (i, 0.1f + 0.8f * random.nextFloat());
+    moveAwayFromDefaults (sm, 3, "Kept");
+    sm.set_state_property (sm.preset_state, StateIds::PRESET_MODIFIED, true, nullptr);
 
     const juce::Identifier blob ("FOREIGN_DATA");
     const auto presetInfoSizeWith = [&sm, &blob] (int length)
@@ -202,22 +215,158 @@ TEST (ProjectState, TheLargestStateThePlugInWritesReadsBack)
     EXPECT_GT (block.getSize(), UntrustedXml::kMaxBytes);
     PluginProcessor target;
     target.setStateInformation (block.getData(), (int)block.getSize());
-    EXPECT_EQ (target.stateManager->preset_state[blob].toString().length(), atLimit);
     for (ParameterIndex i = 0; i < pidx::kNumParameters; ++i)
         EXPECT_EQ (valueOf (target, i), valueOf (source, i)) << param_ids[i];
-    EXPECT_EQ (save (target), block);
+    sm.preset_state.removeProperty (blob, nullptr);
+    EXPECT_TRUE (target.stateManager->preset_state.isEquivalentTo (sm.preset_state));
 
-    // Preset information larger than a preset may hold (written by no one but others) keeps only
-    // the preset's own fields, so the state written after it can be read again.
-    presetInfoSizeWith (atLimit + 1);
-    sm.set_state_property (sm.preset_state, StateIds::PRESET_NAME, "Kept", nullptr);
-    const auto oversized = save (source);
+    const auto rewritten = save (target);
+    EXPECT_LT (rewritten.getSize(), 64u << 10);
     PluginProcessor third;
-    third.setStateInformation (oversized.getData(), (int)oversized.getSize());
-    EXPECT_EQ (third.stateManager->preset_state[StateIds::PRESET_NAME].toString(), "Kept");
-    EXPECT_FALSE (third.stateManager->preset_state.hasProperty (blob));
-    const auto rewritten = save (third);
-    PluginProcessor fourth;
-    fourth.setStateInformation (rewritten.getData(), (int)rewritten.getSize());
-    EXPECT_EQ (fourth.stateManager->preset_state[StateIds::PRESET_NAME].toString(), "Kept");
+    third.setStateInformation (rewritten.getData(), (int)rewritten.getSize());
+    for (ParameterIndex i = 0; i < pidx::kNumParameters; ++i)
+        EXPECT_EQ (valueOf (third, i), valueOf (source, i)) << param_ids[i];
+    EXPECT_TRUE (third.stateManager->preset_state.isEquivalentTo (sm.preset_state));
+}
+
+namespace
+{
+/** `before`, then `fill` repeated up to `bytes` UTF-8 bytes in all (an 'x' for each byte a fill
+    character cannot take), then `after`. */
+juce::String filledTo (size_t bytes, const juce::String& before, const juce::String& fill,
+                       const juce::String& after)
+{
+    const auto room = bytes - (before + after).getNumBytesAsUTF8();
+    const auto each = fill.getNumBytesAsUTF8();
+    return before + juce::String::repeatedString (fill, (int)(room / each)) +
+           juce::String::repeatedString ("x", (int)(room % each)) + after;
+}
+
+/** Every parameter's value, and the preset's name with its modified mark and its folder. */
+std::pair<std::vector<float>, juce::String> settingsOf (PluginProcessor& p)
+{
+    std::vector<float> values;
+    for (ParameterIndex i = 0; i < pidx::kNumParameters; ++i)
+        values.push_back (valueOf (p, i));
+    auto& sm = *p.stateManager;
+    return {values, sm.get_preset_display_name (true) + " in " + sm.get_preset_folder()};
+}
+} // namespace
+
+// Presets and project states from elsewhere, each as large as its reader takes. Loading one made
+// the next project state too large to read (the project reopened as INIT) or every later preset
+// save fail; "-1." as binary data aborted the host.
+TEST (ProjectState, WhateverIsWrittenAfterLoadingInputFromElsewhereReadsBackWithItsValues)
+{
+    const auto dryWet = pidx::slot (0, pidx::FX_DRYWET);
+    const auto hzMode = pidx::slot (0, pidx::FX_PITCH_HZ_MODE);
+    const auto presetLimit = UntrustedXml::kMaxBytes;
+    const auto stateLimit = ProjectState::kMaxBytes;
+    const juce::String eAcute (juce::CharPointer_UTF8 ("\xc3\xa9"));
+    const auto presetElement = R"(<PRESET PRESET_NAME="Outside" PRESET_FOLDER="User" PRESET_MODIFIED="0"/>)";
+
+    // The text of a project state whose every parameter is away from its default.
+    juce::String project;
+    {
+        PluginProcessor source;
+        moveAwayFromDefaults (*source.stateManager, 5, "Outside");
+        const auto block = save (source);
+        project =
+            juce::String::fromUTF8 (static_cast<const char*> (block.getData()) + 8, (int)block.getSize() - 9);
+    }
+    const auto firstParam = project.indexOf ("<PARAM ") + 7;
+    const auto parametersOpen = project.indexOf ("<PARAMETERS>") + 12;
+    const juce::String name ("PRESET_NAME=\"Outside\"");
+
+    struct Case
+    {
+        const char* what;
+        bool isPreset;
+        juce::String text;
+        size_t size; // the reader's limit, or 0 for a case that is not about size
+        std::function<void (PluginProcessor&)> check;
+    };
+    const Case cases[] = {
+        {"preset: dry/wet 22 then '>', the pitch Hz switch 1 then 150,000 e-acute", true,
+         filledTo (presetLimit, R"(<STATE stateVersion="1"><PARAMETERS><PARAM id="FX_A_DRYWET" value="22)",
+                   ">",
+                   "\"/></PARAMETERS><PROPERTIES FX_A_PITCH_HZ_MODE=\"1" +
+                       juce::String::repeatedString (eAcute, 150000) + "\"/>" + presetElement + "</STATE>"),
+         presetLimit,
+         [&] (PluginProcessor& p)
+         {
+             EXPECT_FLOAT_EQ (valueOf (p, dryWet), 22.0f);
+             EXPECT_FLOAT_EQ (valueOf (p, hzMode), 1.0f);
+         }},
+        {"preset: dry/wet as base64 of 1,500,000 bytes", true,
+         juce::String (
+             R"(<STATE><PARAMETERS><PARAM id="FX_A_DRYWET" base64:value="1500000."/></PARAMETERS>)") +
+             presetElement + "</STATE>",
+         0, [&] (PluginProcessor& p) { EXPECT_FLOAT_EQ (valueOf (p, dryWet), param_defaults[dryWet]); }},
+        {"preset: base64 of size -1 on PRESET and METADATA", true,
+         R"(<STATE><PRESET PRESET_NAME="Outside" base64:x="-1."/><METADATA base64:x="-1."/></STATE>)", 0,
+         [] (PluginProcessor&) {}},
+        {"preset: modified mark 0 then '>'", true,
+         filledTo (presetLimit, R"(<STATE><PRESET PRESET_NAME="Outside" PRESET_MODIFIED="0)", ">",
+                   "\"/></STATE>"),
+         presetLimit,
+         [] (PluginProcessor& p) { EXPECT_EQ (p.stateManager->get_preset_display_name (true), "Outside"); }},
+        {"preset: an unknown attribute on PRESET", true,
+         filledTo (presetLimit, R"(<STATE><PRESET PRESET_NAME="Outside" FOREIGN=")", "x", "\"/></STATE>"),
+         presetLimit, [] (PluginProcessor&) {}},
+        {"project: an unknown element holding '\"' in PARAMETERS, an unknown attribute of e-acute on a PARAM",
+         false,
+         filledTo (stateLimit, project.substring (0, parametersOpen) + "<FOREIGN value='", "\"",
+                   "'/>" + project.substring (parametersOpen, firstParam) + "FOREIGN=\"" +
+                       juce::String::repeatedString (eAcute, 150000) + "\" " +
+                       project.substring (firstParam)),
+         stateLimit, [] (PluginProcessor&) {}},
+        {"project: a preset name of '>'", false,
+         filledTo (stateLimit, project.upToFirstOccurrenceOf (name, false, false) + "PRESET_NAME=\"", ">",
+                   "\"" + project.fromFirstOccurrenceOf (name, false, false)),
+         stateLimit,
+         [] (PluginProcessor& p) { EXPECT_EQ (p.stateManager->get_preset_display_name (false), "INIT"); }},
+        {"project: base64 of size -1 on PRESET", false, project.replace (name, name + " base64:x=\"-1.\""), 0,
+         [] (PluginProcessor& p) { EXPECT_EQ (p.stateManager->get_preset_display_name (false), "Outside"); }},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        if (c.size != 0)
+            ASSERT_EQ (c.text.getNumBytesAsUTF8(), c.size);
+
+        PluginProcessor first;
+        auto& sm = *first.stateManager;
+        const auto outside = sm.user_presets_folder.getChildFile ("Outside.vortell");
+        const auto saved = sm.user_presets_folder.getChildFile ("Saved.vortell");
+        if (c.isPreset)
+        {
+            ASSERT_TRUE (outside.replaceWithText (c.text));
+            EXPECT_NO_THROW (EXPECT_TRUE (sm.load_preset ("User", "Outside")));
+        }
+        else
+        {
+            const auto block = frame (c.text.toStdString());
+            sm.modified_flag = true;
+            EXPECT_NO_THROW (first.setStateInformation (block.getData(), (int)block.getSize()));
+            EXPECT_FALSE (sm.modified_flag.load()) << "the state was not applied";
+        }
+        c.check (first);
+
+        // The project state the host saves next, opened in a new instance.
+        const auto block = save (first);
+        PluginProcessor second;
+        second.setStateInformation (block.getData(), (int)block.getSize());
+        EXPECT_EQ (settingsOf (second), settingsOf (first));
+        c.check (second);
+
+        // A preset saved from it, loaded there.
+        EXPECT_TRUE (PresetActions::savePreset (sm, {"Saved", "", "", {}}));
+        EXPECT_TRUE (second.stateManager->load_preset ("User", "Saved"));
+        EXPECT_EQ (settingsOf (second), settingsOf (first));
+
+        outside.deleteFile();
+        saved.deleteFile();
+    }
 }
