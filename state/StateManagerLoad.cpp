@@ -35,13 +35,25 @@ bool hasOverlongExponent (const juce::String& text)
     return false;
 }
 
+/** Whether the text, after white space and a sign, starts with a digit or a point and a digit.
+    JUCE reads any other text as 0, which would set a parameter to a value nobody wrote. */
+bool startsWithNumber (const juce::String& text)
+{
+    auto c = text.trimStart().getCharPointer();
+    if (*c == '-' || *c == '+')
+        ++c;
+    if (*c == '.')
+        ++c;
+    return *c >= '0' && *c <= '9';
+}
+
 /** The number an entry's text holds, kept as the plug-in keeps a value (a float's), or nothing
-    when the text is empty or its number is not finite (also once narrowed to float): such an entry
-    leaves its parameter alone. Text after the number is not kept: written back escaped, it could
-    grow the next state past what the plug-in reads. */
+    when the text does not start with a number or its number is not finite (also once narrowed to
+    float): such an entry leaves its parameter alone. Text after the number is not kept: written
+    back escaped, it could grow the next state past what the plug-in reads. */
 std::optional<double> numberIn (const juce::String& text)
 {
-    if (text.trim().isEmpty() || hasOverlongExponent (text))
+    if (!startsWithNumber (text) || hasOverlongExponent (text))
         return std::nullopt;
 
     const auto number = text.getDoubleValue();

@@ -73,6 +73,11 @@ TEST_F (LoadFixture, EntriesWithoutAUsableValueLeaveTheirParameterAlone)
         // Found by fuzzing project states: JUCE's conversion overflowed an int on these exponents.
         {R"(<PARAM id="LANE_1_FX_A" value="1e99999999999"/>)", false},
         {R"(<PARAM id="LANE_1_FX_A" value="5E-000000000012345678901"/>)", true},
+        // JUCE reads text that starts with no number as 0.
+        {R"(<PARAM id="LANE_1_FX_A" value="abc"/>)", false},
+        {R"(<PARAM id="LANE_1_FX_A" value=" x0.5"/>)", true},
+        {R"(<PARAM id="LANE_1_FX_A" value="-"/>)", false},
+        {R"(<PARAM id="LANE_1_FX_A" value=".e1"/>)", true},
     };
     for (const auto& c : cases)
     {
@@ -81,11 +86,27 @@ TEST_F (LoadFixture, EntriesWithoutAUsableValueLeaveTheirParameterAlone)
         EXPECT_FLOAT_EQ (valueOf (sm, pidx::laneSend (1, 0)), 0.3f) << c.entry << " preset=" << c.isPreset;
     }
 
-    for (const auto* bad : {"nan", "-inf", "1e300", "", "2e+99999999999"})
+    for (const auto* bad : {"nan", "-inf", "1e300", "", "2e+99999999999", "abc", "+", "e5"})
     {
         sm.set_parameter_value (sens, 12.0f);
         load (juce::String ("<STATE><PROPERTIES TD_SENSITIVITY_A=\"") + bad + "\"/></STATE>", false);
         EXPECT_FLOAT_EQ (valueOf (sm, sens), 12.0f) << bad;
+    }
+}
+
+TEST_F (LoadFixture, TextIsReadAsTheNumberItStartsWith)
+{
+    const std::pair<const char*, float> cases[] = {
+        {"-12abc", -12.0f}, {" -7 dB", -7.0f}, {"+3", 3.0f},
+        {"-.3e1", -3.0f},   {"abc", -3.0f},    {"dB -5", -3.0f},
+    };
+    for (const auto& [text, expected] : cases)
+    {
+        load (juce::String (R"(<STATE><PARAMETERS><PARAM id="TD_THRESHOLD_A" value=")") + text +
+                  R"("/></PARAMETERS><PROPERTIES TD_SENSITIVITY_A=")" + text + R"("/></STATE>)",
+              false);
+        EXPECT_FLOAT_EQ (valueOf (sm, pidx::TD_THRESHOLD_A), expected) << text;
+        EXPECT_FLOAT_EQ (valueOf (sm, sens), expected) << text;
     }
 }
 
