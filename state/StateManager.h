@@ -89,7 +89,8 @@ public:
     //==============================================================================
     // State loading
     /** Applies a STATE tree: everything it holds (`is_preset` false) or only the preset scope.
-        Returns false, changing nothing, for a null element or one of another name. */
+        Returns false, changing nothing, for a null element, one of another name, or a preset that
+        gives no value to any parameter of its scope. */
     bool load_state (juce::XmlElement* xml, bool is_preset);
 
     //==============================================================================
@@ -136,7 +137,8 @@ public:
     //==============================================================================
     // Current preset
     /** Loads a preset file as one "Load State" step and makes it the current preset; returns false,
-        changing nothing, when the file is missing, unusable, does not parse or holds no STATE tree.
+        changing nothing, when the file is missing, unusable, does not parse, holds no STATE tree or
+        sets no parameter.
         A list entry passes the file it was listed from (find_preset_file). */
     bool load_preset (const juce::String& folderPath, const juce::String& name,
                       const juce::File& listedFile = {});

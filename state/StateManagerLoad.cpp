@@ -220,10 +220,21 @@ bool StateManager::load_state (juce::XmlElement* xml, bool is_preset)
     if (xml == nullptr || !xml->getTagName().equalsIgnoreCase (StateIds::STATE.toString()))
         return false;
 
-    undo_manager.beginNewTransaction ("Load State");
-
     const auto incoming = readOwnForm (*xml, index_by_id);
     const bool withOutputEq = is_preset && read_save_eq_to_preset (presets_root.getFullPathName());
+
+    // A preset that gives no value to any parameter it may set is no preset of this plug-in (every
+    // one it writes holds them all); loading it would only rename the current sound.
+    if (is_preset)
+    {
+        bool setsAny = false;
+        for (ParameterIndex i = 0; i < pidx::kNumParameters && !setsAny; ++i)
+            setsAny = incoming.values[i].has_value() && is_in_preset_scope (i, withOutputEq);
+        if (!setsAny)
+            return false;
+    }
+
+    undo_manager.beginNewTransaction ("Load State");
 
     const StateLock lock (this, true);
 

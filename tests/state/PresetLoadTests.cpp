@@ -77,11 +77,19 @@ TEST_F (PresetFixture, FailedLoadsChangeNothingButRedrawThePresetBar)
     // Another program's preset: no STATE tree, so nothing applies and it must not become current.
     file ("User/Foreign.vortell")
         .replaceWithText (R"(<OTHER_PRESET><PRESET PRESET_NAME="Foreign"/></OTHER_PRESET>)");
+    // STATE trees that set no parameter: loading them would only rename the current sound.
+    file ("User/Empty.vortell").replaceWithText ("<STATE/>");
+    file ("User/OnlyMetadata.vortell")
+        .replaceWithText (R"(<STATE><PRESET PRESET_NAME="OnlyMetadata"/><METADATA creator="Jo"/></STATE>)");
+    file ("User/NoUsableValue.vortell")
+        .replaceWithText (R"(<STATE><PARAMETERS><PARAM id="FX_A_DRYWET" value="abc"/>)"
+                          R"(<PARAM id="GLOBAL_MIX" value="10"/></PARAMETERS>)"
+                          R"(<PROPERTIES LANE_1_OUT_EQ_1_ON="0" TD_SENSITIVITY_A="5"/></STATE>)");
 
     sm.set_parameter_value (pidx::laneSend (1, 0), 0.3f);
     const auto before = values (sm);
-    const char* names[] = {
-        "missing", "bomb", "x", "big", "..", ".", "~x", "a/b", "Foreign", "../outside", "../../etc/passwd"};
+    const char* names[] = {"missing", "bomb", "x", "big", "..", ".", "~x", "a/b", "Foreign", "Empty",
+                           "OnlyMetadata", "NoUsableValue", "../outside", "../../etc/passwd"};
     for (const auto* name : names)
     {
         sm.preset_display_dirty = false;

@@ -264,6 +264,8 @@ TEST (ProjectState, WhateverIsWrittenAfterLoadingInputFromElsewhereReadsBackWith
     const auto stateLimit = ProjectState::kMaxBytes;
     const juce::String eAcute (juce::CharPointer_UTF8 ("\xc3\xa9"));
     const auto presetElement = R"(<PRESET PRESET_NAME="Outside" PRESET_FOLDER="User" PRESET_MODIFIED="0"/>)";
+    // A preset must set a parameter to load at all.
+    const juce::String setsDryWet (R"(<PARAMETERS><PARAM id="FX_A_DRYWET" value="22"/></PARAMETERS>)");
 
     // The text of a project state whose every parameter is away from its default.
     juce::String project;
@@ -300,19 +302,22 @@ TEST (ProjectState, WhateverIsWrittenAfterLoadingInputFromElsewhereReadsBackWith
          }},
         {"preset: dry/wet as base64 of 1,500,000 bytes", true,
          juce::String (
-             R"(<STATE><PARAMETERS><PARAM id="FX_A_DRYWET" base64:value="1500000."/></PARAMETERS>)") +
+             R"(<STATE><PARAMETERS><PARAM id="FX_A_DRYWET" base64:value="1500000."/></PARAMETERS>)"
+             R"(<PROPERTIES FX_A_PITCH_HZ_MODE="1"/>)") +
              presetElement + "</STATE>",
          0, [&] (PluginProcessor& p) { EXPECT_FLOAT_EQ (valueOf (p, dryWet), param_defaults[dryWet]); }},
         {"preset: base64 of size -1 on PRESET and METADATA", true,
-         R"(<STATE><PRESET PRESET_NAME="Outside" base64:x="-1."/><METADATA base64:x="-1."/></STATE>)", 0,
-         [] (PluginProcessor&) {}},
+         "<STATE>" + setsDryWet +
+             R"(<PRESET PRESET_NAME="Outside" base64:x="-1."/><METADATA base64:x="-1."/></STATE>)",
+         0, [] (PluginProcessor&) {}},
         {"preset: modified mark 0 then '>'", true,
-         filledTo (presetLimit, R"(<STATE><PRESET PRESET_NAME="Outside" PRESET_MODIFIED="0)", ">",
-                   "\"/></STATE>"),
+         filledTo (presetLimit, "<STATE>" + setsDryWet + R"(<PRESET PRESET_NAME="Outside" PRESET_MODIFIED="0)",
+                   ">", "\"/></STATE>"),
          presetLimit,
          [] (PluginProcessor& p) { EXPECT_EQ (p.stateManager->get_preset_display_name (true), "Outside"); }},
         {"preset: an unknown attribute on PRESET", true,
-         filledTo (presetLimit, R"(<STATE><PRESET PRESET_NAME="Outside" FOREIGN=")", "x", "\"/></STATE>"),
+         filledTo (presetLimit, "<STATE>" + setsDryWet + R"(<PRESET PRESET_NAME="Outside" FOREIGN=")", "x",
+                   "\"/></STATE>"),
          presetLimit, [] (PluginProcessor&) {}},
         {"project: an unknown element holding '\"' in PARAMETERS, an unknown attribute of e-acute on a PARAM",
          false,

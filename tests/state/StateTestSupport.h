@@ -87,8 +87,10 @@ inline void buildPresetTree (const juce::File& root)
     {
         const auto file = root.getChildFile (juce::String (path) + ".vortell");
         file.getParentDirectory().createDirectory();
-        file.replaceWithText ("<STATE><PRESET PRESET_NAME=\"" + file.getFileNameWithoutExtension() +
-                              "\"/></STATE>");
+        // A preset sets at least one parameter, or it does not load: this one at its default.
+        file.replaceWithText (R"(<STATE><PARAMETERS><PARAM id="FX_C_DRYWET" value="100"/></PARAMETERS>)"
+                              "<PRESET PRESET_NAME=\"" +
+                              file.getFileNameWithoutExtension() + "\"/></STATE>");
     }
     root.getChildFile ("Factory/FX").createDirectory();
 }

@@ -10,7 +10,10 @@ inline void writePreset (const juce::File& root, const juce::String& path, const
     file.getParentDirectory().createDirectory();
     juce::XmlElement state ("STATE");
     state.setAttribute ("stateVersion", 1);
-    state.createNewChildElement ("PARAMETERS");
+    // A preset sets at least one parameter, or it does not load: this one at its default.
+    auto* parameter = state.createNewChildElement ("PARAMETERS")->createNewChildElement ("PARAM");
+    parameter->setAttribute ("id", "FX_C_DRYWET");
+    parameter->setAttribute ("value", 100);
     state.createNewChildElement ("PROPERTIES");
     state.createNewChildElement ("PRESET")->setAttribute ("PRESET_NAME", file.getFileNameWithoutExtension());
     auto* meta = state.createNewChildElement ("METADATA");
