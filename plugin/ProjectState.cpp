@@ -46,6 +46,7 @@ std::unique_ptr<juce::XmlElement> decode (const void* data, int sizeInBytes)
     auto available = (size_t)juce::jmin (length, sizeInBytes - 8);
     if (const auto* zero = std::memchr (text, 0, available))
         available = (size_t)(static_cast<const char*> (zero) - text);
+    UntrustedXml::skipByteOrderMark (text, available);
 
     // Refused before any text is built: an oversized block never costs more than this check.
     if (available > kMaxBytes || !juce::CharPointer_UTF8::isValidString (text, (int)available))

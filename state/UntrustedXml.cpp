@@ -415,8 +415,21 @@ std::unique_ptr<juce::XmlElement> parse (const juce::String& text, size_t maxByt
     return document.getDocumentElement();
 }
 
+void skipByteOrderMark (const char*& bytes, size_t& numBytes)
+{
+    if (numBytes >= 3 && std::memcmp (bytes, "\xef\xbb\xbf", 3) == 0)
+    {
+        bytes += 3;
+        numBytes -= 3;
+    }
+}
+
 bool readTextFile (const juce::File& file, juce::String& text)
 {
+    // A byte-order mark is not part of the document, so it does not count against the cap.
+    constexpr size_t markBytes = 3;
+    constexpr size_t maxFileBytes = kMaxBytes + markBytes;
+
     // Opened without waiting and judged on the open descriptor: a FIFO or a device in a file's place
     // would block open() or read() until something writes to it, and a check made by name before
     // opening could be overtaken by a swap.
@@ -427,17 +440,17 @@ bool readTextFile (const juce::File& file, juce::String& text)
     juce::MemoryBlock data;
     bool ok = false;
     struct stat info{};
-    if (::fstat (fd, &info) == 0 && S_ISREG (info.st_mode) && info.st_size <= (off_t)kMaxBytes)
+    if (::fstat (fd, &info) == 0 && S_ISREG (info.st_mode) && info.st_size <= (off_t)maxFileBytes)
     {
         // Room for the size seen plus one byte, grown while the file grows: reading up to one byte
         // past the cap refuses a file that grew past it after the size check.
         data.setSize ((size_t)info.st_size + 1);
         size_t total = 0;
         ok = true;
-        while (total <= kMaxBytes)
+        while (total <= maxFileBytes)
         {
             if (total == data.getSize())
-                data.setSize (std::min (2 * data.getSize(), kMaxBytes + 1));
+                data.setSize (std::min (2 * data.getSize(), maxFileBytes + 1));
             const auto got = ::read (fd, static_cast<char*> (data.getData()) + total, data.getSize() - total);
             if (got < 0 && errno == EINTR)
                 continue;
@@ -447,19 +460,21 @@ bool readTextFile (const juce::File& file, juce::String& text)
                 break;
             total += (size_t)got;
         }
-        ok = ok && total <= kMaxBytes;
+        ok = ok && total <= maxFileBytes;
         data.setSize (total);
     }
     ::close (fd);
     if (!ok)
         return false;
 
-    // JUCE keeps invalid UTF-8 as it is, and its XML parser then decodes past the end of the text.
     const auto* bytes = static_cast<const char*> (data.getData());
-    if (!juce::CharPointer_UTF8::isValidString (bytes, (int)data.getSize()))
+    auto numBytes = data.getSize();
+    skipByteOrderMark (bytes, numBytes);
+    // JUCE keeps invalid UTF-8 as it is, and its XML parser then decodes past the end of the text.
+    if (numBytes > kMaxBytes || !juce::CharPointer_UTF8::isValidString (bytes, (int)numBytes))
         return false;
 
-    text = juce::String::fromUTF8 (bytes, (int)data.getSize());
+    text = juce::String::fromUTF8 (bytes, (int)numBytes);
     return true;
 }
 

@@ -27,8 +27,13 @@ std::unique_ptr<juce::XmlElement> parse (const juce::String& text, size_t maxByt
     for text whose references are well-formed, as `parse` checks first. */
 bool nestsDeeperThan (const char* utf8, size_t numBytes, int maxDepth);
 
-/** The content of a regular file of at most kMaxBytes as text; false for a directory, a missing
-    file, an over-long file, text that is not valid UTF-8 or a read error. */
+/** Steps past one leading UTF-8 byte-order mark, which editors elsewhere may put before a document
+    that is otherwise the plug-in's own; JUCE's parser would refuse the document for it. */
+void skipByteOrderMark (const char*& bytes, size_t& numBytes);
+
+/** The content of a regular file of at most kMaxBytes (after one leading byte-order mark, which is
+    dropped) as text; false for a directory, a missing file, an over-long file, text that is not
+    valid UTF-8 or a read error. */
 bool readTextFile (const juce::File& file, juce::String& text);
 
 /** `readTextFile` then `parse`. */

@@ -139,6 +139,26 @@ TEST_F (PresetFixture, AFolderFromAProjectStateOutsideTheRootReadsAsFactory)
     EXPECT_EQ (sm.get_preset_folder(), "Factory");
 }
 
+// Text editors elsewhere may save a preset as UTF-8 with a byte-order mark in front.
+TEST_F (PresetFixture, APresetAndItsMetadataAreReadPastAByteOrderMark)
+{
+    for (const auto& mark : {juce::String(), juce::String::fromUTF8 ("\xef\xbb\xbf")})
+    {
+        SCOPED_TRACE (mark.isEmpty() ? "without" : "with");
+        sm.set_parameter_value (pidx::slot (0, pidx::FX_DRYWET), 50.0f);
+        const auto text = mark + R"(<?xml version="1.0" encoding="UTF-8"?>)"
+                                 R"(<STATE><PARAMETERS><PARAM id="FX_A_DRYWET" value="22"/></PARAMETERS>)"
+                                 R"(<PRESET PRESET_NAME="Marked"/><METADATA creator="Jo" tags="Dark"/></STATE>)";
+        ASSERT_TRUE (file ("User/Marked.vortell").replaceWithData (text.toRawUTF8(), text.getNumBytesAsUTF8()));
+
+        EXPECT_TRUE (sm.load_preset ("User", "Marked"));
+        EXPECT_FLOAT_EQ (valueOf (sm, pidx::slot (0, pidx::FX_DRYWET)), 22.0f);
+        const auto metadata = sm.load_preset_metadata ("User", "Marked");
+        EXPECT_EQ (metadata.creator, "Jo");
+        EXPECT_EQ (metadata.tags, juce::StringArray ("Dark"));
+    }
+}
+
 TEST_F (PresetFixture, MetadataIsReadFromTheFirstMetadataChild)
 {
     file ("User/meta.vortell")

@@ -178,6 +178,23 @@ TEST (ProjectState, HostileBlocksReturnPromptlyApplyNothingAndStoreNothingNonFin
     }
 }
 
+// Tools elsewhere may write the XML as UTF-8 with a byte-order mark in front.
+TEST (ProjectState, AByteOrderMarkBeforeTheXmlIsSkipped)
+{
+    for (const std::string mark : {"", "\xef\xbb\xbf"})
+    {
+        SCOPED_TRACE (mark.empty() ? "without" : "with");
+        PluginProcessor p;
+        const auto block = frame (mark + R"(<?xml version="1.0" encoding="UTF-8"?>)"
+                                          R"(<STATE><PARAMETERS><PARAM id="GLOBAL_MIX" value="40"/></PARAMETERS>)"
+                                          R"(<PROPERTIES TD_SENSITIVITY_A="7"/><PRESET PRESET_NAME="Bom"/></STATE>)");
+        p.setStateInformation (block.getData(), (int)block.getSize());
+        EXPECT_FLOAT_EQ (valueOf (p, pidx::GLOBAL_MIX), 40.0f);
+        EXPECT_FLOAT_EQ (valueOf (p, pidx::TD_SENSITIVITY_A), 7.0f);
+        EXPECT_EQ (p.stateManager->get_preset_display_name (false), "Bom");
+    }
+}
+
 TEST (ProjectState, LengthBeyondTheDataAndHugeValuesAreHandledAsWritten)
 {
     PluginProcessor p;

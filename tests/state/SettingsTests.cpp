@@ -63,6 +63,34 @@ TEST (Settings, RemovingTheLastFavouriteWritesAnEmptyAttributeAndKeepsTheRest)
     EXPECT_TRUE (StateManager::read_save_eq_to_preset (p.root.getFullPathName()));
 }
 
+// Text editors elsewhere may save settings.xml as UTF-8 with a byte-order mark in front: read as
+// damaged, its favourites would be moved aside by the next heart click.
+TEST (Settings, EveryReaderSkipsAByteOrderMark)
+{
+    for (const auto& mark : {juce::String(), juce::String::fromUTF8 ("\xef\xbb\xbf")})
+    {
+        SCOPED_TRACE (mark.isEmpty() ? "without" : "with");
+        SettingsProcessor p (mark + R"(<?xml version="1.0" encoding="UTF-8"?>)"
+                                    R"(<Settings favorites="User/A|Factory/B" lastCreator="Ann" saveEqToPreset="1"/>)");
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (settingsIn (p.root).loadFileAsData (bytes));
+        ASSERT_EQ (bytes[0] == (char)0xef, mark.isNotEmpty());
+        auto& sm = p.sm();
+        EXPECT_TRUE (sm.is_favorite ("User", "A"));
+        EXPECT_TRUE (StateManager::read_save_eq_to_preset (p.root.getFullPathName()));
+        EXPECT_EQ (PresetActions::readLastCreator (p.root), "Ann");
+
+        ASSERT_TRUE (sm.set_favorite ("User", "C", true));
+        const std::vector<std::pair<juce::String, juce::String>> expected{
+            {"Factory", "B"}, {"User", "A"}, {"User", "C"}};
+        EXPECT_EQ (sm.get_favorites(), expected);
+        EXPECT_EQ (p.root.getNumberOfChildFiles (juce::File::findFiles), 1) << "nothing moved aside";
+        const auto written = UntrustedXml::parseFile (settingsIn (p.root));
+        ASSERT_NE (written, nullptr);
+        EXPECT_EQ (written->getStringAttribute ("lastCreator"), "Ann");
+    }
+}
+
 TEST (Settings, AnUnreadableFileIsKeptAsideBeforeANewOneIsWritten)
 {
     SettingsProcessor p ("<Settings favorites=\"User/A\"><unclosed></Settings>");
