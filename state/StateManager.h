@@ -122,7 +122,8 @@ public:
     // Preset folders and lists (message thread; rescan_presets also on the watcher's thread)
     /** Makes sure the User preset folder exists again. */
     void rescan_presets();
-    /** The User-folder file a preset of this name is saved to, or an empty File for an unusable name. */
+    /** The User-folder file a preset of this name is saved to (the file listed under that name,
+        whatever the letter case of its extension), or an empty File for an unusable name. */
     juce::File get_user_preset_file (const juce::String& name) const;
     /** The presets of a folder path, each with the file it was made from, one per name, in
         case-insensitive order. */

@@ -34,7 +34,17 @@ void StateManager::rescan_presets()
 
 juce::File StateManager::get_user_preset_file (const juce::String& name) const
 {
-    return PresetNames::presetFileIn (user_presets_folder, name, preset_extension);
+    const auto file = PresetNames::presetFileIn (user_presets_folder, name, preset_extension);
+    if (file == juce::File())
+        return {};
+
+    // A preset copied in with its extension in other letters is listed under this name: the save
+    // replaces that file, or a twin beside it would take over its place in the list and hide it.
+    const auto base = PresetNames::presetNameOf (file);
+    for (const auto& listed : PresetNames::listPresetsIn (user_presets_folder, preset_extension))
+        if (listed.name == base)
+            return listed.file;
+    return file;
 }
 
 std::vector<ListedPreset> StateManager::list_preset_files (const juce::String& folderPath) const

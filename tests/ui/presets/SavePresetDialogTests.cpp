@@ -80,6 +80,41 @@ TEST_F (DialogFixture, NamesAreCheckedByTheWritersRuleAndOnlyUsableOnesLandInUse
     EXPECT_FALSE (root.getParentDirectory().getChildFile ("escape.vortell").exists());
 }
 
+// A preset copied in with its extension in capitals: saving over it under its own name must replace
+// it, not write a twin in lower case that takes its place in the list and hides it.
+TEST_F (DialogFixture, SavingUnderANameListedFromACapitalExtensionReplacesThatFile)
+{
+    writePreset (root, "User/Hat");
+    ASSERT_TRUE (root.getChildFile ("User/Hat.vortell").moveFileTo (root.getChildFile ("User/Hat.VORTELL")));
+    const auto listed = sm.list_preset_files ("User");
+    const auto hat = std::find_if (listed.begin(), listed.end(), [] (const auto& p) { return p.name == "Hat"; });
+    ASSERT_NE (hat, listed.end());
+    ASSERT_TRUE (sm.load_preset ("User", "Hat", hat->file));
+    sm.set_parameter_value (pidx::slot (0, pidx::FX_DRYWET), 33.0f);
+
+    auto& dialog = openDialog();
+    EXPECT_EQ (dialog.getNameEditor().getText(), "Hat");
+    EXPECT_EQ (dialog.getStatusText(), "Preset exists - will overwrite.");
+    dialog.savePreset();
+    pumpMessages (5);
+
+    EXPECT_FALSE (bar.isSaveDialogVisible());
+    EXPECT_FALSE (root.getChildFile ("User/Hat.vortell").exists());
+    EXPECT_TRUE (userFiles().contains ("User/Hat.VORTELL"));
+    const auto saved = UntrustedXml::parseFile (root.getChildFile ("User/Hat.VORTELL"));
+    ASSERT_NE (saved, nullptr);
+    const auto* drywet = saved->getChildByName ("PARAMETERS")->getChildByAttribute ("id", "FX_A_DRYWET");
+    ASSERT_NE (drywet, nullptr);
+    EXPECT_DOUBLE_EQ (drywet->getDoubleAttribute ("value"), 33.0);
+
+    sm.set_parameter_value (pidx::slot (0, pidx::FX_DRYWET), 50.0f);
+    const auto relisted = sm.list_preset_files ("User");
+    const auto again = std::find_if (relisted.begin(), relisted.end(), [] (const auto& p) { return p.name == "Hat"; });
+    ASSERT_NE (again, relisted.end());
+    ASSERT_TRUE (sm.load_preset ("User", "Hat", again->file));
+    EXPECT_FLOAT_EQ (sm.param_values[pidx::slot (0, pidx::FX_DRYWET)]->load(), 33.0f);
+}
+
 TEST_F (DialogFixture, AFailedSaveKeepsTheDialogOpenTheOldFileAndTheOldName)
 {
     ASSERT_TRUE (sm.load_preset ("Extra", "X"));
