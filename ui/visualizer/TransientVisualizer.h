@@ -255,7 +255,8 @@ private:
     /** A press on both lines drawn on one row grabs neither yet: the first drag up takes threshold 1,
         the first drag down threshold 2, so that neither can hold the other in place. */
     bool lineUndecided = false;
-    int pressY = 0;
+    /** The pointer's row at the press or the last drag step: which way the drag goes. */
+    int lastPointerY = 0;
 
     bool scaleHover = false;
     juce::Image scaleImage;
