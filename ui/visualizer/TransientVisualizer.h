@@ -109,6 +109,10 @@ public:
     /** Sets the physical pixel scale as a paint would. */
     void setPaintScaleForTest (float scale) noexcept { paintScale = scale; }
 
+    /** Runs on the render thread before each column a pass draws, with the image lock held, so that
+        a test can hold a frame in progress. */
+    void setColumnHookForTest (std::function<void()> hook);
+
     /** The scroll state of the render thread; read only while it is not running. */
     int getSamplesPerPixel() const noexcept { return lastSamplesPerPixel; }
     float getSampleCarry() const noexcept { return sampleCarry; }
@@ -242,6 +246,7 @@ private:
     std::vector<float> columnLevels;
     std::vector<bool> columnHard, columnSoft;
     std::vector<float> levelScratch;
+    std::function<void()> columnHookForTest;
 
     /** Pre-drawn 3 × 3 cells of one dot over the background: per colour (lanes 1–3, greyed) the
         body dot, and the top dot drawn over it. */
@@ -255,7 +260,8 @@ private:
     /** A press on both lines drawn on one row grabs neither yet: the first drag up takes threshold 1,
         the first drag down threshold 2, so that neither can hold the other in place. */
     bool lineUndecided = false;
-    int pressY = 0;
+    /** The pointer's row at the press or the last drag step: which way the drag goes. */
+    int lastPointerY = 0;
 
     bool scaleHover = false;
     juce::Image scaleImage;

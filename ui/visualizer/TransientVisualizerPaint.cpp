@@ -37,6 +37,19 @@ float handleX (int w)
 {
     return (float)w * 0.5f - 18.0f;
 }
+
+/** Whether a drag step leaves a line at `current` where it is, the pointer pointing at `pointed`
+    after moving by `movement` rows (down is positive). A line beyond the shown range is drawn on
+    the edge row, not at its value: taking the pointer's value there would pull it inward while the
+    pointer goes outward or stays put. It moves once the pointer moves inward to a point inside. */
+bool staysBeyondRange (float current, float pointed, int movement, AmplitudeRange::Range range) noexcept
+{
+    if (current > range.top)
+        return !(movement > 0 && pointed < range.top);
+    if (current < range.bottom)
+        return !(movement < 0 && pointed > range.bottom);
+    return false;
+}
 } // namespace
 
 int TransientVisualizer::lineRow (float v) const noexcept
@@ -224,13 +237,13 @@ void TransientVisualizer::mouseDown (const juce::MouseEvent& e)
         return;
 
     dragging = true;
+    lastPointerY = p.y;
     PopUpTooltip::hideFor (*this);
     // Threshold 2 wins the press and may not pass threshold 1, so on one row it would pin
     // threshold 1 for good: leave the choice, its gesture and any change to the drag's direction.
     if (lineRow (a) == lineRow (b))
     {
         lineUndecided = true;
-        pressY = p.y;
         return;
     }
     grabLine (line);
@@ -261,25 +274,29 @@ void TransientVisualizer::mouseDrag (const juce::MouseEvent& e)
 {
     if (!dragging)
         return;
+    const auto pointerY = e.getPosition().y;
     if (lineUndecided)
     {
-        const auto y = e.getPosition().y;
-        if (y == pressY)
+        if (pointerY == lastPointerY)
             return;
         lineUndecided = false;
-        grabLine (y < pressY ? 0 : 1);
+        grabLine (pointerY < lastPointerY ? 0 : 1);
     }
+    const auto movement = pointerY - lastPointerY;
+    lastPointerY = pointerY;
     if (stateManager == nullptr)
         return;
 
     const auto h = (float)getHeight();
     const auto range = shownRange();
-    const auto y = juce::jlimit (0.0f, h, (float)e.getPosition().y);
+    const auto y = juce::jlimit (0.0f, h, (float)pointerY);
     const auto dB = h > 0.0f ? (range.bottom - range.top) * y / h + range.top : range.top;
     const auto t = juce::jlimit (0.0f, 1.0f, (dB + 70.0f) / 76.0f);
 
     const auto own = grabbedLine == 0 ? pidx::TD_THRESHOLD_A : pidx::TD_THRESHOLD_B;
     const auto other = grabbedLine == 0 ? pidx::TD_THRESHOLD_B : pidx::TD_THRESHOLD_A;
+    if (staysBeyondRange (parameterValue (own), dB, movement, range))
+        return;
     const auto otherPosition = param_ranges[other].convertTo0to1 (parameterValue (other));
     stateManager->set_parameter_normalised (own, grabbedLine == 0 ? std::max (otherPosition, t)
                                                                   : std::min (otherPosition, t));

@@ -191,6 +191,12 @@ void TransientVisualizer::publishFrame (int width, int height)
     frontImage = shown;
 }
 
+void TransientVisualizer::setColumnHookForTest (std::function<void()> hook)
+{
+    const std::lock_guard<std::mutex> lock (imageLock);
+    columnHookForTest = std::move (hook);
+}
+
 void TransientVisualizer::handleAsyncUpdate()
 {
     if (!stopped)
@@ -323,6 +329,8 @@ void TransientVisualizer::drawColumns (juce::Image::BitmapData& pixels, const Vi
     {
         if (shouldExit())
             return;
+        if (columnHookForTest)
+            columnHookForTest();
 
         auto right = std::clamp (len + (3 * i + x0 + 3 - s.width) * spp, 0, len);
         auto left = std::clamp (right - 3 * spp, 0, len);

@@ -132,6 +132,68 @@ TEST_F (InteractionFixture, LinesOnOneRowPartByTheDragsDirection)
     }
 }
 
+TEST_F (InteractionFixture, LinesBeyondANarrowedRangeNeverMoveAgainstTheDrag)
+{
+    // The 6 dB range, -6.5625 ... +0.5625 dB over 304 rows. Lines above it are drawn on row 0, lines
+    // below it on row 304, of which the last row, 303, shows the top half.
+    source.sm.set_parameter_value (pidx::TD_AMPLITUDE_SCOPE, 0.0f);
+    for (int i = 0; i < 15; ++i)
+        v->pumpFrame();
+    const auto range = v->getDisplayedRange();
+    ASSERT_FLOAT_EQ (range.top, 0.5625f);
+    const auto at = [&] (int y) { return range.top - (range.top - range.bottom) * (float)y / 304.0f; };
+
+    // Threshold 2 alone above the range (or threshold 1 alone below it) cannot be: the other line
+    // would be there too. Values snap to 0.2 dB, so a line following the pointer lies within 0.1 dB.
+    struct Step
+    {
+        int y;
+        float a, b;
+    };
+    struct Case
+    {
+        const char* what;
+        float a, b;
+        int press;
+        std::vector<Step> steps;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"1 above, apart, out and back in", 5.0f, -3.0f, 0, {{-30, 5.0f, -3.0f}, {-10, 5.0f, -3.0f}, {20, at (20), -3.0f}}},
+        {"1 above, apart, from its handle", 5.0f, -3.0f, 5, {{2, 5.0f, -3.0f}, {4, at (4), -3.0f}}},
+        {"2 below, apart, out and back in", -3.0f, -30.0f, 303, {{330, -3.0f, -30.0f}, {310, -3.0f, -30.0f}, {290, -3.0f, at (290)}}},
+        {"2 below, apart, from its handle", -3.0f, -30.0f, 299, {{302, -3.0f, -30.0f}, {301, -3.0f, at (301)}}},
+        // Back inside, the line that stayed meets the other one, which holds it.
+        {"together above, up takes 1", 5.0f, 3.0f, 0, {{-20, 5.0f, 3.0f}, {-5, 5.0f, 3.0f}, {15, 3.0f, 3.0f}}},
+        {"together above, from the handle, up takes 1", 5.0f, 3.0f, 5, {{3, 5.0f, 3.0f}}},
+        {"together above, down takes 2", 5.0f, 3.0f, 0, {{10, 5.0f, at (10)}, {-20, 5.0f, range.top}}},
+        {"together below, down takes 2", -20.0f, -30.0f, 303, {{330, -20.0f, -30.0f}, {310, -20.0f, -30.0f}, {280, -20.0f, -20.0f}}},
+        {"together below, from the handle, down takes 2", -20.0f, -30.0f, 299, {{302, -20.0f, -30.0f}}},
+        {"together below, up takes 1", -20.0f, -30.0f, 303, {{280, at (280), -30.0f}, {330, range.bottom, -30.0f}}},
+    };
+    // clang-format on
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        source.sm.set_parameter_value (pidx::TD_THRESHOLD_A, c.a);
+        source.sm.set_parameter_value (pidx::TD_THRESHOLD_B, c.b);
+        v->pumpFrame();
+
+        mouse.press ({300, c.press});
+        ASSERT_TRUE (v->isDragging());
+        EXPECT_FLOAT_EQ (value (pidx::TD_THRESHOLD_A), c.a);
+        EXPECT_FLOAT_EQ (value (pidx::TD_THRESHOLD_B), c.b);
+        for (auto step : c.steps)
+        {
+            SCOPED_TRACE ("to row " + juce::String (step.y));
+            mouse.drag ({300, step.y});
+            EXPECT_NEAR (value (pidx::TD_THRESHOLD_A), step.a, 0.101f);
+            EXPECT_NEAR (value (pidx::TD_THRESHOLD_B), step.b, 0.101f);
+        }
+        mouse.release ({300, c.steps.back().y});
+    }
+}
+
 TEST_F (InteractionFixture, APressOnLinesOnOneRowThatNeverGoesUpOrDownTouchesNeither)
 {
     mergeAt (-15.0f);

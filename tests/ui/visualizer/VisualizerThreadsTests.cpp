@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <future>
 #include <thread>
 
 namespace
@@ -44,28 +45,51 @@ struct AudioThread
 };
 } // namespace
 
-TEST (VisualizerThreads, ShutdownReturnsPromptlyWhileTheRenderThreadIsBusy)
+TEST (VisualizerThreads, ShutdownAbandonsTheFrameInProgress)
 {
-    VisualizerSource source{192000.0};
-    AudioThread audio{source};
+    VisualizerSource source{48000.0};
     auto v = std::make_unique<TransientVisualizer> (&source.sm, source.view());
-    v->setSize (3000, 2000); // a large picture keeps full redraws busy
-    for (int i = 0; i < 30; ++i)
-    {
-        v->resized();
-        v->pumpFrame();
-        pumpMessages (2);
-    }
-    ASSERT_TRUE (v->isRenderThreadRunning());
+    v->setSize (541, 293); // asks for a full redraw: a frame of 181 columns
 
-    const auto start = juce::Time::getMillisecondCounterHiRes();
+    // The render thread's first column waits for the exit request; a shutdown that waited for the
+    // frame to finish would never send it, so the wait gives up after a limit far beyond any
+    // machine's delay and the test fails instead of hanging.
+    std::promise<void> held;
+    std::atomic<bool> holding{false}, gaveUp{false};
+    std::atomic<int> columnsAfterExit{0};
+    v->setColumnHookForTest (
+        [&]
+        {
+            if (juce::Thread::currentThreadShouldExit())
+            {
+                ++columnsAfterExit;
+                return;
+            }
+            if (holding.exchange (true))
+                return;
+            held.set_value();
+            const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds (60);
+            while (!juce::Thread::currentThreadShouldExit())
+            {
+                if (std::chrono::steady_clock::now() > limit)
+                {
+                    gaveUp = true;
+                    return;
+                }
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+            }
+        });
+    v->pumpFrame();
+    ASSERT_EQ (held.get_future().wait_for (std::chrono::seconds (60)), std::future_status::ready);
+
     v->shutdown();
-    const auto elapsed = juce::Time::getMillisecondCounterHiRes() - start;
-    EXPECT_LT (elapsed, 600.0);
+    EXPECT_FALSE (gaveUp);
+    EXPECT_EQ (columnsAfterExit, 0);
     EXPECT_FALSE (v->isRenderThreadRunning());
 
-    // Nothing runs after the shutdown: a pump changes nothing.
+    // Nothing runs after the shutdown: a pump takes no samples.
     const auto before = v->copyHistorySamples().size();
+    source.feed (ramp (4096));
     v->pumpFrame();
     EXPECT_EQ (v->copyHistorySamples().size(), before);
 }
