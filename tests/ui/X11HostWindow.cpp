@@ -8,6 +8,8 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
+#include <stdexcept>
+
 namespace
 {
 /** JUCE looks up the window manager's atoms once, when it opens the display, and sets its windows'
@@ -103,7 +105,7 @@ X11HostWindow::X11HostWindow (int width, int height, Focus focus) : impl (std::m
     impl->focus = focus;
     impl->display = atomKeeper != nullptr ? XOpenDisplay (nullptr) : nullptr;
     if (impl->display == nullptr)
-        return;
+        throw std::runtime_error ("no X display to open a host's window on");
 
     auto* display = impl->display;
     impl->window = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, (unsigned)width,
@@ -122,15 +124,12 @@ X11HostWindow::X11HostWindow (int width, int height, Focus focus) : impl (std::m
 
 X11HostWindow::~X11HostWindow()
 {
-    if (impl->display == nullptr)
-        return;
     XDestroyWindow (impl->display, impl->window);
     XCloseDisplay (impl->display);
 }
 
 void X11HostWindow::embed (juce::Component& content)
 {
-    jassert (impl->display != nullptr);
     impl->content = &content;
     content.setTopLeftPosition (0, 0);
     content.addToDesktop (0, (void*)(juce::pointer_sized_uint)impl->window);
@@ -212,18 +211,5 @@ void X11HostWindow::settle()
 
 bool X11HostWindow::editorWindowHasXFocus() const
 {
-    const auto editor = impl->editorWindow();
-    for (auto w = impl->focusedWindow(); w != 0 && w != PointerRoot;)
-    {
-        if (w == editor)
-            return true;
-        Window root = 0, parent = 0, *children = nullptr;
-        unsigned count = 0;
-        if (!XQueryTree (impl->display, w, &root, &parent, &children, &count))
-            break;
-        if (children != nullptr)
-            XFree (children);
-        w = parent;
-    }
-    return false;
+    return impl->focusedWindow() == impl->editorWindow();
 }

@@ -8,7 +8,8 @@
 /** A host's window on the real X display, as Linux hosts embed a plug-in's editor: a plain
     top-level X window of its own connection, the editor's window its child. Clicks and keys reach
     the editor's window as X events, the way a host forwards them, and the X input focus goes
-    wherever the chosen host behaviour puts it. Needs an X display (xvfb-run); no window manager. */
+    wherever the chosen host behaviour puts it. Needs an X display (xvfb-run; the constructor throws
+    without one), no window manager. */
 class X11HostWindow
 {
 public:

@@ -7,6 +7,8 @@
 
 #include <X11/keysym.h>
 
+#include <stdexcept>
+
 namespace
 {
 using Focus = X11HostWindow::Focus;
@@ -74,6 +76,8 @@ TEST_P (SaveDialogInAHost, EachFieldTakesWhatIsTypedAfterAClickOnIt)
     host.clickOn (name);
     EXPECT_TRUE (name.hasKeyboardFocus (false));
     host.type ("2");
+    if (GetParam() == Focus::keptByHost)
+        EXPECT_FALSE (host.editorWindowHasXFocus()); // every key came while the host held the X focus
     EXPECT_EQ (name.getText(), "Yname2");
     EXPECT_EQ (creator.getText(), "Me");
     EXPECT_EQ (description.getText(), "Dd");
