@@ -190,7 +190,7 @@ void SavePresetModal::textEditorReturnKeyPressed (juce::TextEditor& editor)
 
 void SavePresetModal::focusOfChildComponentChanged (FocusChangeType)
 {
-    KeyboardFocus::keepKeysAfterWindowFocusLoss (*this);
+    hostedKeys.focusOfChildChanged();
 }
 
 void SavePresetModal::paint (juce::Graphics& g)

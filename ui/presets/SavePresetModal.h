@@ -71,6 +71,7 @@ private:
     StateManager* stateManager;
     juce::ToggleButton outputEqSwitch{"Include Output EQ"};
     juce::String validName;
+    KeyboardFocus::HostedPanelKeys hostedKeys{*this};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SavePresetModal)
 };

@@ -115,6 +115,24 @@ TEST_P (SaveDialogInAHost, TabEscapeAndReturnKeepTheirMeaning)
     EXPECT_EQ (meta->getStringAttribute ("creator"), "Me");
 }
 
+TEST_P (SaveDialogInAHost, KeysTypedInAnotherInstancesWindowStayOutOfTheDialog)
+{
+    auto& name = openDialog().getNameEditor();
+    host.type ("Kx");
+
+    auto otherProcessor = std::make_unique<PluginProcessor>();
+    std::unique_ptr<juce::AudioProcessorEditor> other{otherProcessor->createEditorIfNeeded()};
+    X11HostWindow otherHost{other->getWidth(), other->getHeight(), GetParam()};
+    otherHost.embed (*other);
+    // A button that takes no keyboard focus: the keys typed next are the other window's.
+    otherHost.clickOn (
+        dynamic_cast<AudioPluginAudioProcessorEditor&> (*other).getPresetHeader()->getInitButton());
+    otherHost.type ("q");
+    otherHost.release (*other);
+
+    EXPECT_EQ (name.getText(), "Kx");
+}
+
 INSTANTIATE_TEST_SUITE_P (XFocus, SaveDialogInAHost,
                           ::testing::Values (Focus::keptByHost, Focus::inEditorWindow),
                           [] (const ::testing::TestParamInfo<Focus>& focus) {
