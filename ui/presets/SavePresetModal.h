@@ -63,6 +63,7 @@ private:
     void setStatus (const juce::String& text);
 
     SavePresetModalLookAndFeel lookAndFeel;
+    KeyboardFocus::HostedPanelKeys hostedKeys{*this}; // outlives the fields, whose focus it follows
     juce::Label titleLabel, nameLabel, creatorLabel, descriptionLabel, tagsLabel, statusLabel;
     KeyboardFocus::TextField nameEditor, creatorEditor, descriptionEditor;
     juce::TextButton saveButton{"Save"}, cancelButton{"Cancel"};
@@ -71,7 +72,6 @@ private:
     StateManager* stateManager;
     juce::ToggleButton outputEqSwitch{"Include Output EQ"};
     juce::String validName;
-    KeyboardFocus::HostedPanelKeys hostedKeys{*this};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SavePresetModal)
 };
