@@ -188,6 +188,11 @@ void SavePresetModal::textEditorReturnKeyPressed (juce::TextEditor& editor)
         savePreset();
 }
 
+void SavePresetModal::focusOfChildComponentChanged (FocusChangeType)
+{
+    hostedKeys.focusOfChildChanged();
+}
+
 void SavePresetModal::paint (juce::Graphics& g)
 {
     PresetLooks::paintPanel (g, getLocalBounds(), 8.0f, juce::Colour (0xff232323), juce::Colour (0x33ffffff));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "state/PresetMetadata.h"
+#include "ui/controls/KeyboardFocus.h"
 #include "ui/presets/PresetLooks.h"
 #include "ui/presets/PresetTags.h"
 
@@ -36,6 +37,7 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized() override;
+    void focusOfChildComponentChanged (FocusChangeType cause) override;
 
     juce::TextEditor& getNameEditor() noexcept { return nameEditor; }
     juce::TextEditor& getCreatorEditor() noexcept { return creatorEditor; }
@@ -61,8 +63,9 @@ private:
     void setStatus (const juce::String& text);
 
     SavePresetModalLookAndFeel lookAndFeel;
+    KeyboardFocus::HostedPanelKeys hostedKeys{*this}; // outlives the fields, whose focus it follows
     juce::Label titleLabel, nameLabel, creatorLabel, descriptionLabel, tagsLabel, statusLabel;
-    juce::TextEditor nameEditor, creatorEditor, descriptionEditor;
+    KeyboardFocus::TextField nameEditor, creatorEditor, descriptionEditor;
     juce::TextButton saveButton{"Save"}, cancelButton{"Cancel"};
     std::vector<std::unique_ptr<TagButton>> tagButtons;
     TagArea tagArea{flowStyle()};
