@@ -39,7 +39,7 @@ bool hasOverlongExponent (const juce::String& text)
     JUCE reads any other text as 0, which would set a parameter to a value nobody wrote. */
 bool startsWithNumber (const juce::String& text)
 {
-    auto c = text.trimStart().getCharPointer();
+    auto c = text.getCharPointer().findEndOfWhitespace(); // read in place: a trimmed copy would be freed first
     if (*c == '-' || *c == '+')
         ++c;
     if (*c == '.')
