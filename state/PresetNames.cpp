@@ -130,6 +130,13 @@ std::vector<ListedPreset> listPresetsIn (const juce::File& folder, const juce::S
     return presets;
 }
 
+juce::File fileListedAs (const std::vector<ListedPreset>& presets, const juce::String& name)
+{
+    const auto found = std::find_if (presets.begin(), presets.end(),
+                                     [&name] (const ListedPreset& preset) { return preset.name == name; });
+    return found != presets.end() ? found->file : juce::File();
+}
+
 bool isSafeFolderPath (const juce::String& folderPath)
 {
     if (folderPath.isEmpty() || hasControlCharacter (folderPath) || folderPath.containsChar ('\\') ||

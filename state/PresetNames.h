@@ -52,6 +52,9 @@ juce::File exactPresetFileIn (const juce::File& folder, const juce::String& name
     one preset: the exact spelling of `extension`, else the first file name. */
 std::vector<ListedPreset> listPresetsIn (const juce::File& folder, const juce::String& extension);
 
+/** The file `presets` lists under exactly `name`; an empty File when it lists none. */
+juce::File fileListedAs (const std::vector<ListedPreset>& presets, const juce::String& name);
+
 /** Whether `folderPath` ("Factory", "User/Live", ...) names a folder inside the presets root:
     relative, "/"-separated, no empty, "." or ".." part, no control character, no backslash. */
 bool isSafeFolderPath (const juce::String& folderPath);

@@ -40,11 +40,9 @@ juce::File StateManager::get_user_preset_file (const juce::String& name) const
 
     // A preset copied in with its extension in other letters is listed under this name: the save
     // replaces that file, or a twin beside it would take over its place in the list and hide it.
-    const auto base = PresetNames::presetNameOf (file);
-    for (const auto& listed : PresetNames::listPresetsIn (user_presets_folder, preset_extension))
-        if (listed.name == base)
-            return listed.file;
-    return file;
+    const auto listed = PresetNames::fileListedAs (
+        PresetNames::listPresetsIn (user_presets_folder, preset_extension), PresetNames::presetNameOf (file));
+    return listed != juce::File() ? listed : file;
 }
 
 std::vector<ListedPreset> StateManager::list_preset_files (const juce::String& folderPath) const

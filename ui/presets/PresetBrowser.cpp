@@ -153,9 +153,7 @@ void PresetBrowser::selectInitialPreset()
         juce::File file;
         if (entry->path == current)
         {
-            for (const auto& preset : sm.list_preset_files (current))
-                if (preset.name == name)
-                    file = preset.file;
+            file = PresetNames::fileListedAs (sm.list_preset_files (current), name);
             if (file == juce::File())
                 file = sm.find_preset_file (current, name, {});
         }
@@ -261,12 +259,9 @@ void PresetBrowser::listFavourites()
         auto list = lists.find (folder);
         if (list == lists.end())
             list = lists.emplace (folder, stateManager->list_preset_files (folder)).first;
-        const auto listed =
-            std::find_if (list->second.begin(), list->second.end(),
-                          [&name = name] (const ListedPreset& preset) { return preset.name == name; });
         presetNames.add (name);
         presetFolders.add (folder);
-        presetFiles.add (listed != list->second.end() ? listed->file : juce::File());
+        presetFiles.add (PresetNames::fileListedAs (list->second, name));
     }
 }
 
